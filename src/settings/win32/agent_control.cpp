@@ -1,10 +1,16 @@
 #include "settings/win32/agent_control.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "common/text.h"
 
 namespace settings {
+
+void startAgent(const std::string& programFolder) {
+  const std::wstring file = text::widen(programFolder + kAgentProgram);
+  ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOW);
+}
 
 bool stopAgent(uint32_t waitMs) {
   const std::wstring title = text::widen(kAgentWindowTitle);
