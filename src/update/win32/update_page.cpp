@@ -24,6 +24,7 @@ constexpr size_t kAnswerLimit = 16 * 1024;
 constexpr size_t kDataFileLimit = 64 * 1024 * 1024;
 constexpr size_t kProgramLimit = 64 * 1024 * 1024;
 constexpr DWORD kAfterStartWaitMs = 500;
+constexpr DWORD kFinishingCheckWaitMs = 300;
 
 bool isHexDigest(const std::string& text) {
   return text.size() == 64 && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
@@ -49,7 +50,10 @@ void UpdatePage::checkForUpdate() {
     ui::messageBox(context_.window, app::kBusyMessage, ui::applicationCaption(), MB_OK);
     return;
   }
-  if (busy != 0 || worker_.running()) return;  // a check already runs
+  if (busy != 0) return;
+  // A check that is just ending (its last box closed) is waited for
+  // briefly; one still waiting on the server keeps this click from doubling it.
+  if (worker_.running() && !worker_.wait(kFinishingCheckWaitMs)) return;
   const scan::DefinitionDatabase database = scan::DefinitionDatabase::load(context_.databasePath());
   context_.versionText = database.version();
   context_.setText(1004, versionLabel(context_.versionText));
@@ -58,7 +62,7 @@ void UpdatePage::checkForUpdate() {
 }
 
 void UpdatePage::checkForUpdateAtStartup(int autoUpdate) {
-  if (worker_.running()) return;
+  if (worker_.running() && !worker_.wait(kFinishingCheckWaitMs)) return;
   const std::string version = scan::DefinitionDatabase::load(context_.databasePath()).version();
   const std::string number = versionNumberText(version);
   worker_.start([this, autoUpdate, number] {
