@@ -369,13 +369,15 @@ TEST_F(UpdateProgram, NoticeShownOnceClickedAndClosedByItself) {
   writeLocalFiles();
   setFaults("{\"/update/check.php\": \"status-404\"}");
   testing_support::writeFile(www_ + "msg\\control.html", "Y|10000|7|서버 알림 시험: 새 데이터베이스가 나왔습니다.|https://torvane.invalid/");
-  setOption(keys::value::kRealTimeMsg, "1");
   const int runs = count("/counter/run_exe.html");
   const int reports = count("/counter/report.html");
   Program program;
   HWND window = start(program);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(waitFor([&] { return count("/counter/run_exe.html") == runs + 1; }, 10000)) << "the start is counted";
+  // The poll starts with the "RealTimeMsg" box (at start-up it follows the
+  // tray icon, which a display without a notification area refuses).
+  PostMessageW(GetDlgItem(window, 1084), BM_CLICK, 0, 0);
 
   HWND popup = nullptr;
   ASSERT_TRUE(waitFor([&] { return (popup = findNoticePopup(window)) != nullptr; }, 30000));
