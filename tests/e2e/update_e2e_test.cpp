@@ -117,7 +117,7 @@ HWND waitForMessageBox(HWND owner, DWORD ms) {
   HWND box = nullptr;
   waitFor(
       [&] {
-        box = testing_support::findOwnedMessageBox(owner);
+        box = testing_support::findOwnedWindow(owner);
         return box && GetDlgItem(box, 0xFFFF);
       },
       ms);

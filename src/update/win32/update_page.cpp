@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "common/web_address.h"
 #include "platform/win32/system_folders.h"
+#include "platform/win32/win32_file_system.h"
 #include "scan/definition_database.h"
 #include "ui/shell.h"
 #include "update/information_texts.h"
@@ -28,6 +29,11 @@ constexpr DWORD kFinishingCheckWaitMs = 300;
 
 bool isHexDigest(const std::string& text) {
   return text.size() == 64 && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+scan::DefinitionDatabase loadDatabase(const std::string& path) {
+  win32::Win32FileSystem files;
+  return scan::DefinitionDatabase::load(files, path);
 }
 
 }  // namespace
@@ -54,7 +60,7 @@ void UpdatePage::checkForUpdate() {
   // A check that is just ending (its last box closed) is waited for
   // briefly; one still waiting on the server keeps this click from doubling it.
   if (worker_.running() && !worker_.wait(kFinishingCheckWaitMs)) return;
-  const scan::DefinitionDatabase database = scan::DefinitionDatabase::load(context_.databasePath());
+  const scan::DefinitionDatabase database = loadDatabase(context_.databasePath());
   context_.versionText = database.version();
   context_.setText(1004, versionLabel(context_.versionText));
   const std::string number = versionNumberText(context_.versionText);
@@ -63,7 +69,7 @@ void UpdatePage::checkForUpdate() {
 
 void UpdatePage::checkForUpdateAtStartup(int autoUpdate) {
   if (worker_.running() && !worker_.wait(kFinishingCheckWaitMs)) return;
-  const std::string version = scan::DefinitionDatabase::load(context_.databasePath()).version();
+  const std::string version = loadDatabase(context_.databasePath()).version();
   const std::string number = versionNumberText(version);
   worker_.start([this, autoUpdate, number] {
     // The connection test: the server's root answers at all.
@@ -116,7 +122,7 @@ void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNum
     return;
   }
   Sleep(kAfterStartWaitMs);
-  const scan::DefinitionDatabase database = scan::DefinitionDatabase::load(context_.databasePath());
+  const scan::DefinitionDatabase database = loadDatabase(context_.databasePath());
   const std::string version = database.version();
   const std::string lastUpdate = lastUpdateText(database.info());
   app::WindowContext* context = &context_;
