@@ -17,7 +17,8 @@
 namespace {
 
 const char* const kTouchedValues[] = {keys::value::kHwnd, keys::value::kScanPath, keys::value::kScanLocation,
-                                      keys::value::kRealTime, keys::value::kRealTimeMsg, "ServerUrl"};
+                                      keys::value::kRealTime, keys::value::kRealTimeMsg, keys::value::kTweakOptions,
+                                      "ServerUrl"};
 
 class OptionsGui : public ::testing::Test {
  protected:
@@ -104,6 +105,28 @@ TEST_F(OptionsGui, ScanLocationDialogWritesOnlyOnApply) {
     SendMessageW(GetDlgItem(dialog, 1082), BM_CLICK, 0, 0);
   }));
   EXPECT_EQ(stored(keys::value::kScanLocation), "");
+}
+
+// Turning "TweakOptions" on opens the file-type dialog over the window;
+// turning it off opens nothing.
+TEST_F(OptionsGui, TweakOptionsBoxOpensTheFileTypeDialog) {
+  set(keys::value::kTweakOptions, "0");
+  HWND w = open();
+  const DWORD thread = GetCurrentThreadId();
+  HWND owner = nullptr;
+  ASSERT_TRUE(gui::whileShown(
+      w, WM_COMMAND, 1085, 0, [&] { return gui::findThreadWindow(thread, L"#32770", w); },
+      [&](HWND dialog) {
+        owner = GetWindow(dialog, GW_OWNER);
+        EXPECT_TRUE(GetDlgItem(dialog, 1086) != nullptr) << "the file-type list";
+        PostMessageW(dialog, WM_COMMAND, 1010, 0);  // its close button
+      }));
+  EXPECT_EQ(owner, w);
+  EXPECT_EQ(stored(keys::value::kTweakOptions), "1");
+  SendMessageW(w, WM_COMMAND, 1085, 0);
+  gui::pump(100);
+  EXPECT_EQ(stored(keys::value::kTweakOptions), "0");
+  EXPECT_EQ(gui::findThreadWindow(thread, L"#32770", w), nullptr);
 }
 
 }  // namespace

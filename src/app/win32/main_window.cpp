@@ -15,6 +15,7 @@
 #include "settings/key_layout.h"
 #include "settings/options.h"
 #include "settings/win32/agent_control.h"
+#include "tools/win32/file_type_dialog.h"
 #include "tools/win32/tools_pages.h"
 #include "settings/win32/options_page.h"
 #include "update/notice_rules.h"
@@ -102,6 +103,7 @@ MainWindow::MainWindow(std::string commandLine) {
   };
   hooks.startNoticePoll = [this] { notices_->poll(); };
   hooks.stopNoticePoll = [this] { notices_->stop(); };
+  hooks.openFileTypeDialog = [this] { tools::FileTypeDialog(store_).run(window()); };
   optionsPage_ = std::make_unique<settings::OptionsPage>(context_, std::move(hooks));
   setOwner(CommandOwner::Options, optionsPage_.get());
   setOwner(CommandOwner::Update, updatePage_.get());
