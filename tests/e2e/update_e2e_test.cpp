@@ -343,9 +343,9 @@ TEST_F(UpdateProgram, StartupEntryFromTheBoxAndFromTheTray) {
   exitThroughTray(program, window);
 }
 
-// Disabled: under Wine the agent started by the box does not close on the
-// WM_CLOSE of the box, the tray command or the exit (not understood yet).
-TEST_F(UpdateProgram, DISABLED_RealTimeBoxAndTrayStartAndStopTheAgent) {
+// The box stops the agent at once, even while it is still starting its
+// watches; the tray command starts it again; the exit ends it.
+TEST_F(UpdateProgram, RealTimeBoxAndTrayStartAndStopTheAgent) {
   writeLocalFiles();
   setFaults("{\"/update/check.php\": \"status-404\"}");
   Program program;

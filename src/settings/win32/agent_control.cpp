@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "common/text.h"
 
 namespace settings {
@@ -15,13 +18,31 @@ void startAgent(const std::string& programFolder) {
 bool stopAgent(uint32_t waitMs) {
   const std::wstring title = text::widen(kAgentWindowTitle);
   const DWORD started = GetTickCount();
+  auto left = [&] { return static_cast<DWORD>(std::max<int64_t>(0, int64_t{waitMs} - (GetTickCount() - started))); };
+  std::vector<HANDLE> processes;
+  HWND asked = nullptr;
   HWND agent;
+  bool closed = true;
   while ((agent = FindWindowW(nullptr, title.c_str())) != nullptr) {
-    if (GetTickCount() - started >= waitMs) return false;
-    PostMessageW(agent, WM_CLOSE, 0, 0);
+    if (left() == 0) {
+      closed = false;
+      break;
+    }
+    // Each window is asked once; it may take a moment to end.
+    if (agent != asked) {
+      DWORD processId = 0;
+      GetWindowThreadProcessId(agent, &processId);
+      if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId)) processes.push_back(process);
+      PostMessageW(agent, WM_CLOSE, 0, 0);
+    }
+    asked = agent;
     Sleep(20);
   }
-  return true;
+  for (HANDLE process : processes) {
+    if (closed && WaitForSingleObject(process, left()) != WAIT_OBJECT_0) closed = false;
+    CloseHandle(process);
+  }
+  return closed;
 }
 
 }  // namespace settings

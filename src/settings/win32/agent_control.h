@@ -14,8 +14,10 @@ inline constexpr const char* kAgentProgram = "Wardsel.exe";
 // checked: a missing agent is not reported).
 void startAgent(const std::string& programFolder);
 
-// Posts WM_CLOSE to every agent window until none is left, for at most
-// `waitMs`. True when none is left.
+// Posts WM_CLOSE to every agent window until none is left, then waits for
+// their processes to end (an agent still ending holds its single-instance
+// mutex, so a start right after would end at once), all within `waitMs`.
+// True when none is left.
 bool stopAgent(uint32_t waitMs);
 
 }  // namespace settings
