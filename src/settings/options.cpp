@@ -44,7 +44,10 @@ LoadedOption loadOption(const OptionSpec& spec, std::string_view stored) {
 }
 
 std::string startupEntryText(std::string_view programPath) {
-  return "\"" + std::string(programPath) + "\" boot";
+  std::string entry;
+  entry.reserve(programPath.size() + 7);
+  entry.append(1, '"').append(programPath).append("\" boot");
+  return entry;
 }
 
 void Options::load() {

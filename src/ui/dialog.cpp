@@ -45,6 +45,9 @@ INT_PTR Dialog::runModal(int templateId, HWND owner) {
   // The initialisation may already have ended the dialog.
   if (!ended_ && IsWindow(self)) {
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    // As the system's modal dialogs do, a template without WS_VISIBLE is
+    // shown once its initialisation is done.
+    if (!IsWindowVisible(self)) ShowWindow(self, SW_SHOWNORMAL);
     MSG msg;
     while (!ended_) {
       const BOOL got = GetMessageW(&msg, nullptr, 0, 0);

@@ -174,11 +174,13 @@ TEST_F(Wardsel, FindingsReachTheMainWindowOneByOneAndTheAgentStopsCleanly) {
     EXPECT_TRUE(agent.running());
   }
   {
-    SCOPED_TRACE("WM_CLOSE to the window by its title ends the agent");
+    SCOPED_TRACE("WM_CLOSE to the window by its title ends the agent, also when more follow while it ends");
     setFlags("1");
     HWND found = FindWindowW(nullptr, w(agent::kAgentWindowTitle).c_str());
     ASSERT_EQ(found, window);
-    PostMessageW(found, WM_CLOSE, 0, 0);
+    // A stopping main program may post again while the window still exists:
+    // the later ones arrive while the first is ending the watches.
+    for (int i = 0; i < 5; ++i) PostMessageW(found, WM_CLOSE, 0, 0);
     EXPECT_EQ(agent.waitForExit(10s), 0);
     expectFlagsOff("after WM_CLOSE");
   }

@@ -40,6 +40,7 @@ const char* const kTouchedValues[] = {
 class MainWindowGui : public gui::MainWindowFixture {
  protected:
   void SetUp() override {
+    MainWindowFixture::SetUp();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     for (const char* name : kTouchedValues) store_.deleteValue(keys::kRoot, keys::kMain, name);
@@ -51,7 +52,7 @@ class MainWindowGui : public gui::MainWindowFixture {
     ASSERT_TRUE(fileio::writeWholeFile(database_, scan::writeDatabase(content)));
   }
   void TearDown() override {
-    window_.reset();
+    MainWindowFixture::TearDown();
     DeleteFileW(text::widen(database_).c_str());
     for (const char* name : kTouchedValues) store_.deleteValue(keys::kRoot, keys::kMain, name);
   }
@@ -432,7 +433,7 @@ class BrowserLog {
 TEST_F(MainWindowGui, HomePageLinkOpensTheBrowserOnTheInformationPageOnly) {
   BrowserLog browser;
   HWND w = open();
-  const std::string home = std::string(app::kDefaultServerUrl) + "/";
+  const std::string home = std::string(kSilentServer) + "/";
   // A real click (it also starts the system's drag of the window, which
   // the button's release ends) on the address part of label 1009.
   auto click = [&](int x, int y) {

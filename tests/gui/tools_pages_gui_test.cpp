@@ -123,13 +123,14 @@ void removeTree(const std::string& path) {
 class ToolsPagesGui : public gui::MainWindowFixture {
  protected:
   void SetUp() override {
+    MainWindowFixture::SetUp();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     store_.deleteValue(keys::kRoot, keys::kMain, keys::value::kAutoMenu);
     DeleteFileW(text::widen(filterFile_).c_str());
   }
   void TearDown() override {
-    window_.reset();
+    MainWindowFixture::TearDown();
     store_.deleteValue(keys::kRoot, keys::kMain, keys::value::kHwnd);
     DeleteFileW(text::widen(filterFile_).c_str());
     DeleteFileW(text::widen(killbitFile_).c_str());

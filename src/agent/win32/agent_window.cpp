@@ -88,10 +88,15 @@ INT_PTR AgentWindow::onInitDialog(WPARAM, LPARAM) {
   userName_ = win32::userName();
   loadDetectionTable();
   checkInitialBoxes();
+  // Starting a watch waits for the watcher while dispatching messages; a
+  // close request seen meanwhile is kept until the start is complete.
+  starting_ = true;
   startWatching();
   SetTimer(w, kTimerHide, 1, nullptr);
   SetTimer(w, kTimerCheckFiles, kCheckFilesMs, nullptr);
   startStartupWatchers();
+  starting_ = false;
+  if (closeAfterStart_) PostMessageW(w, WM_CLOSE, 0, 0);
   return TRUE;
 }
 
@@ -189,7 +194,15 @@ void AgentWindow::stopWatching() {
 
 // --- messages ---
 
+// Ending takes a while (the watches stop while messages keep flowing), so a
+// second close request arriving meanwhile must not start a second ending.
 INT_PTR AgentWindow::onCancel(WPARAM, LPARAM) {
+  if (starting_) {
+    closeAfterStart_ = true;
+    return TRUE;
+  }
+  if (closing_) return TRUE;
+  closing_ = true;
   DestroyWindow(window());
   return TRUE;
 }

@@ -94,6 +94,9 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   std::string windowsFolder_;
   std::string userName_;
   bool closed_ = false;
+  bool closing_ = false;
+  bool starting_ = false;
+  bool closeAfterStart_ = false;
   // When the timed work last ran: WM_TIMER comes only when the queue is
   // empty, so a burst of notifications would hold it back.
   ULONGLONG lastCheck_ = 0;

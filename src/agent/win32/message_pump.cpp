@@ -41,6 +41,7 @@ bool waitDispatching(HANDLE event, DWORD timeoutMs) {
       signalled = true;
       break;
     }
+    if (r == WAIT_FAILED) break;  // a handle closed under us never signals
     if (!quit && r == WAIT_OBJECT_0 + 1) quit = dispatchQueued(&quitCode);
   }
   if (quit) PostQuitMessage(quitCode);

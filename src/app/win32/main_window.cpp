@@ -13,9 +13,15 @@
 #include "scan/scan_texts.h"
 #include "scan/win32/scan_page.h"
 #include "settings/key_layout.h"
+#include "settings/options.h"
 #include "settings/win32/agent_control.h"
+#include "tools/win32/file_type_dialog.h"
 #include "tools/win32/tools_pages.h"
+#include "settings/win32/options_page.h"
+#include "update/notice_rules.h"
 #include "update/win32/information_page.h"
+#include "update/win32/notice_service.h"
+#include "update/win32/update_page.h"
 
 namespace app {
 namespace {
@@ -41,25 +47,6 @@ HBRUSH labelBrush() {
   }();
   return brush;
 }
-
-// The options, until their subsystem takes their commands over: the tray's
-// two option commands show the stored options.
-class PageTabsOnly final : public WindowPage {
- public:
-  explicit PageTabsOnly(WindowContext& context) : context_(context) {}
-  void onCommand(int) override {}
-  // The two option commands of the tray menu show the stored options.
-  std::optional<bool> commandChecked(int id) const override {
-    const char* name = id == cmd::kTrayRealTime ? keys::value::kRealTime
-                       : id == cmd::kTrayAutoRun ? keys::value::kAutoRun
-                                                 : nullptr;
-    if (!name) return std::nullopt;
-    return context_.store->readString(keys::kRoot, keys::kMain, name, keys::kDefault) == keys::kOn;
-  }
-
- private:
-  WindowContext& context_;
-};
 
 struct ListSetUp {
   int id;
@@ -102,14 +89,24 @@ MainWindow::MainWindow(std::string commandLine) {
   };
   scanPage_ = std::make_unique<scan::ScanPage>(context_);
   informationPage_ = std::make_unique<update::InformationPage>(context_);
-  pendingPages_ = std::make_unique<PageTabsOnly>(context_);
   toolsPages_ = std::make_unique<tools::ToolsPages>(context_);
   owners_[CommandOwner::ScanPage] = scanPage_.get();
-  owners_[CommandOwner::Options] = pendingPages_.get();
   setOwner(CommandOwner::Optimisation, &toolsPages_->optimisation);
   setOwner(CommandOwner::ActiveX, &toolsPages_->activeX);
   setOwner(CommandOwner::ProcessStartup, &toolsPages_->processStartup);
   setOwner(CommandOwner::Plugins, &toolsPages_->plugins);
+  updatePage_ = std::make_unique<update::UpdatePage>(context_);
+  notices_ = std::make_unique<update::NoticeService>(context_);
+  settings::OptionHooks hooks;
+  hooks.startupUpdateCheck = [this] {
+    updatePage_->checkForUpdateAtStartup(optionsPage_->options().flag(settings::Option::AutoUpdate));
+  };
+  hooks.startNoticePoll = [this] { notices_->poll(); };
+  hooks.stopNoticePoll = [this] { notices_->stop(); };
+  hooks.openFileTypeDialog = [this] { tools::FileTypeDialog(store_).run(window()); };
+  optionsPage_ = std::make_unique<settings::OptionsPage>(context_, std::move(hooks));
+  setOwner(CommandOwner::Options, optionsPage_.get());
+  setOwner(CommandOwner::Update, updatePage_.get());
 }
 
 MainWindow::~MainWindow() {
@@ -165,14 +162,13 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   loadSkin();
   setUpLists();
   informationPage_->fill();
-  // The options come with their subsystem here.
+  optionsPage_->load();
   toolsPages_->activeX.loadKillbitList();
-  // The program-start count comes with its subsystem here.
   header_.make(w, kHeaderBitmap, kHeaderWidth, kHeaderHeight);
   pagePicture_.make(w, pageBackground(page_), kPageWidth, kPageHeight);
   showPageControls(page_);
   setUpFrame();
-  // The program-start count goes to the server here.
+  notices_->hitCounter(update::kRunCounterPath);
 
   // The tray icon and the table loaders follow once the window has shown
   // and painted itself (adding the icon alone takes a fifth of a second
@@ -184,7 +180,7 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
 INT_PTR MainWindow::onFinishStartUp(WPARAM, LPARAM) {
   UpdateWindow(window());
   if (!addTrayIcon()) return 0;
-  // The server-notice poll starts here when its option is on.
+  if (optionsPage_->options().flag(settings::Option::RealTimeMsg) == 1) notices_->poll();
   startTableLoaders();
   return 0;
 }
@@ -279,7 +275,7 @@ INT_PTR MainWindow::onDestroy(WPARAM, LPARAM) {
   // the agent belongs to the first one.
   if (!firstInstance_) return 0;
   tray_.remove();
-  // The notice pop-up is closed here once it exists.
+  notices_->closePopup();
   settings::stopAgent(kAgentStopWaitMs);
   // Workers that still run stop at their next step.
   context_.flags.stopRequest = 1;
@@ -289,7 +285,8 @@ INT_PTR MainWindow::onDestroy(WPARAM, LPARAM) {
 bool MainWindow::waitForWorkers(uint32_t ms) const {
   const StartupTables& t = context_.tables;
   return scanPage_->waitForWorkers(ms) && toolsPages_->optimisation.waitForWorkers(ms) &&
-         t.databaseReader.wait(ms) && t.processLoader.wait(ms) && t.digestLoader.wait(ms);
+         t.databaseReader.wait(ms) && t.processLoader.wait(ms) && t.digestLoader.wait(ms) &&
+         updatePage_->wait(ms) && notices_->wait(ms);
 }
 
 // ---- Commands ----------------------------------------------------------
@@ -422,6 +419,8 @@ INT_PTR MainWindow::onTimer(WPARAM wParam, LPARAM) {
       showWindow(false);
       KillTimer(window(), kBootTimer);
     }
+  } else if (wParam == update::kNoticeTimer) {
+    notices_->onTimer();
   } else if (wParam == kElapsedTimer) {
     if (context_.flags.busy.load() == 1 || context_.scanPreparing.load()) {
       const int seconds = ++context_.elapsedSeconds;

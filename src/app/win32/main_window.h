@@ -24,6 +24,11 @@ class ScanPage;
 }
 namespace update {
 class InformationPage;
+class UpdatePage;
+class NoticeService;
+}
+namespace settings {
+class OptionsPage;
 }
 namespace tools {
 struct ToolsPages;
@@ -64,6 +69,7 @@ class MainWindow final : public ui::Dialog {
   ui::TrayIcon& tray() { return tray_; }
   scan::ScanPage& scanPage() { return *scanPage_; }
   tools::ToolsPages& toolsPages() { return *toolsPages_; }
+  update::NoticeService& notices() { return *notices_; }
 
   // Lets a subsystem take over the commands of its owner in the table.
   void setOwner(CommandOwner owner, WindowPage* page) { owners_[owner] = page; }
@@ -115,7 +121,9 @@ class MainWindow final : public ui::Dialog {
   std::unique_ptr<scan::ScanPage> scanPage_;
   std::unique_ptr<update::InformationPage> informationPage_;
   std::unique_ptr<tools::ToolsPages> toolsPages_;
-  std::unique_ptr<WindowPage> pendingPages_;
+  std::unique_ptr<settings::OptionsPage> optionsPage_;
+  std::unique_ptr<update::UpdatePage> updatePage_;
+  std::unique_ptr<update::NoticeService> notices_;
   std::map<CommandOwner, WindowPage*> owners_;
 
   HANDLE mutex_ = nullptr;

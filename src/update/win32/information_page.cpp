@@ -7,6 +7,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "settings/key_layout.h"
 #include "update/information_texts.h"
+#include "update/win32/update_page.h"
 
 namespace update {
 namespace {
@@ -58,7 +59,7 @@ VersionFacts currentVersionFacts() {
 
 void InformationPage::fill() {
   app::WindowContext& c = context_;
-  // Missing data files are fetched here once the update part is in place.
+  ensureDefinitionFiles(c);
 
   const std::string user = win32::userName();
   if (!user.empty()) {

@@ -1,0 +1,61 @@
+#include "settings/win32/options_page.h"
+
+#include <windows.h>
+
+#include "common/text.h"
+#include "settings/key_layout.h"
+#include "settings/win32/agent_control.h"
+#include "settings/win32/scan_location_dialog.h"
+
+namespace settings {
+namespace {
+
+constexpr uint32_t kAgentStopWaitMs = 3000;
+
+void run(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+std::string runningProgramPath() {
+  wchar_t path[MAX_PATH] = L"";
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return text::narrow(std::wstring_view(path, length));
+}
+
+}  // namespace
+
+OptionsPage::OptionsPage(app::WindowContext& context, OptionHooks hooks)
+    : context_(context), hooks_(std::move(hooks)), options_(*context.store, *this) {}
+
+void OptionsPage::onCommand(int id) {
+  if (id == kTrayRealTime || id == kTrayAutoRun) options_.onTrayCommand(id);
+  else options_.onBoxClicked(id);
+}
+
+void OptionsPage::setBox(int boxId, bool checked) {
+  SendDlgItemMessageW(context_.window, boxId, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void OptionsPage::startupUpdateCheck() { run(hooks_.startupUpdateCheck); }
+void OptionsPage::startAgent() { settings::startAgent(context_.programFolder); }
+void OptionsPage::stopAgent() { settings::stopAgent(kAgentStopWaitMs); }
+
+void OptionsPage::writeStartupEntry() {
+  context_.store->writeString(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName,
+                              startupEntryText(runningProgramPath()));
+}
+
+void OptionsPage::deleteStartupEntry() {
+  context_.store->deleteValue(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName);
+}
+
+void OptionsPage::openScanLocationDialog() {
+  ScanLocationDialog dialog(*context_.store);
+  dialog.run(context_.window);
+}
+
+void OptionsPage::openFileTypeDialog() { run(hooks_.openFileTypeDialog); }
+void OptionsPage::startNoticePoll() { run(hooks_.startNoticePoll); }
+void OptionsPage::stopNoticePoll() { run(hooks_.stopNoticePoll); }
+
+}  // namespace settings
