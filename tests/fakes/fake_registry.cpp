@@ -75,6 +75,7 @@ long FakeRegistry::setValue(platform::KeyHandle handle, std::string_view name, u
 }
 
 long FakeRegistry::deleteValue(platform::KeyHandle handle, std::string_view name) {
+  if (denyDelete_) return kErrorAccessDenied;
   Key* k = keyOf(handle);
   if (!k) return kErrorInvalidParameter;
   return k->values.erase(text::toLowerAscii(name)) ? 0 : kErrorFileNotFound;

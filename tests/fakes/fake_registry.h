@@ -30,6 +30,8 @@ class FakeRegistry final : public platform::Registry {
   int openHandles() const { return static_cast<int>(handles_.size()); }
   // Makes createKey fail with access denied (a user without rights).
   void denyCreate(bool deny) { denyCreate_ = deny; }
+  // Makes deleteValue fail with access denied.
+  void denyDelete(bool deny) { denyDelete_ = deny; }
 
  private:
   struct Value {
@@ -49,6 +51,7 @@ class FakeRegistry final : public platform::Registry {
   std::map<platform::KeyHandle, Key*> handles_;
   platform::KeyHandle next_ = 1;
   bool denyCreate_ = false;
+  bool denyDelete_ = false;
   Key orphan_;
 };
 

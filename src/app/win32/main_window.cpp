@@ -9,6 +9,7 @@
 #include "app/window_texts.h"
 #include "common/text.h"
 #include "platform/win32/system_folders.h"
+#include "realtime/win32/real_time_front_end.h"
 #include "scan/win32/item_path_win32.h"
 #include "scan/scan_texts.h"
 #include "scan/win32/scan_page.h"
@@ -107,6 +108,8 @@ MainWindow::MainWindow(std::string commandLine) {
   optionsPage_ = std::make_unique<settings::OptionsPage>(context_, std::move(hooks));
   setOwner(CommandOwner::Options, optionsPage_.get());
   setOwner(CommandOwner::Update, updatePage_.get());
+  realTime_ = std::make_unique<realtime::RealTimeFrontEnd>(context_);
+  setOwner(CommandOwner::RealTime, realTime_.get());
 }
 
 MainWindow::~MainWindow() {
@@ -276,6 +279,7 @@ INT_PTR MainWindow::onDestroy(WPARAM, LPARAM) {
   if (!firstInstance_) return 0;
   tray_.remove();
   notices_->closePopup();
+  realTime_->closeAlerts();
   settings::stopAgent(kAgentStopWaitMs);
   // Workers that still run stop at their next step.
   context_.flags.stopRequest = 1;
@@ -484,7 +488,7 @@ INT_PTR MainWindow::onTrayCallback(WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR MainWindow::onAgentAlert(WPARAM, LPARAM) {
-  // The alert dialog opens here once the real-time front end is in place.
+  realTime_->onAgentAlert();
   return 1;
 }
 

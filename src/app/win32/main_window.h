@@ -33,6 +33,9 @@ class OptionsPage;
 namespace tools {
 struct ToolsPages;
 }
+namespace realtime {
+class RealTimeFrontEnd;
+}
 
 namespace app {
 
@@ -70,6 +73,7 @@ class MainWindow final : public ui::Dialog {
   scan::ScanPage& scanPage() { return *scanPage_; }
   tools::ToolsPages& toolsPages() { return *toolsPages_; }
   update::NoticeService& notices() { return *notices_; }
+  realtime::RealTimeFrontEnd& realTime() { return *realTime_; }
 
   // Lets a subsystem take over the commands of its owner in the table.
   void setOwner(CommandOwner owner, WindowPage* page) { owners_[owner] = page; }
@@ -124,6 +128,7 @@ class MainWindow final : public ui::Dialog {
   std::unique_ptr<settings::OptionsPage> optionsPage_;
   std::unique_ptr<update::UpdatePage> updatePage_;
   std::unique_ptr<update::NoticeService> notices_;
+  std::unique_ptr<realtime::RealTimeFrontEnd> realTime_;
   std::map<CommandOwner, WindowPage*> owners_;
 
   HANDLE mutex_ = nullptr;

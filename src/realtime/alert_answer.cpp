@@ -1,0 +1,111 @@
+#include "realtime/alert_answer.h"
+
+#include "common/text.h"
+#include "scan/remedy.h"
+#include "settings/key_layout.h"
+
+namespace realtime {
+namespace {
+
+namespace ch = agent::channel;
+
+// A drive path ("C:\…") or a network path ("\\server\…"): what the agent
+// reports. Anything else names no file Block could mean.
+bool isFullPath(std::string_view path) {
+  const bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+  const bool network = path.size() >= 3 && path[0] == '\\' && path[1] == '\\';
+  return drive || network;
+}
+
+void trustReset(AlertPorts& ports) {
+  agent::AgentChannel channel(ports.store);
+  ports.post(channel.agentWindow(), agent::kWmAgentTrustReset);
+}
+
+bool blockFile(const std::string& path, AlertPorts& ports) {
+  if (!isFullPath(path)) return false;
+  scan::terminateProcessesOfFile(ports.processes, path, kBlockProcessWaitMs);
+  ports.files.deleteFile(path);
+  return !ports.files.exists(path);
+}
+
+bool blockStartup(const AlertItem& item, AlertPorts& ports) {
+  const std::optional<RunValuePlace> place = runValuePlace(item.runPath);
+  if (!place) return false;
+  ports.store.deleteValue(place->root, place->keyPath, item.name);
+  return !ports.store.valueExists(place->root, place->keyPath, item.name);
+}
+
+}  // namespace
+
+AlertItem readAlertItem(agent::AgentChannel& channel) {
+  AlertItem item;
+  const std::string reg = channel.read(ch::kReg);
+  const std::string file = channel.read(ch::kFile);
+  if (reg == keys::kOn) {
+    item.kind = AlertItem::Kind::Startup;
+    item.time = channel.read(ch::kRegTime);
+    item.object = channel.read(ch::kRegObject);
+    item.name = channel.read(ch::kRegName);
+    item.runPath = channel.read(ch::kRegPath);
+  } else if (file == keys::kOn) {
+    item.kind = AlertItem::Kind::File;
+    item.time = channel.read(ch::kFileTime);
+    item.object = channel.read(ch::kFileObject);
+    item.name = channel.read(ch::kFileName);
+    item.fileSize = channel.read(ch::kFileSize);
+  }
+  return item;
+}
+
+std::string timeLabel(const AlertItem& item) { return "Time : " + item.time; }
+std::string objectLabel(const AlertItem& item) { return "Object : " + item.object; }
+std::string nameLabel(const AlertItem& item) { return "Name : " + item.name; }
+
+std::string trustItem(const AlertItem& item, AlertPorts& ports) {
+  agent::AgentChannel channel(ports.store);
+  agent::TrustedZone zone(ports.store);
+  if (item.kind == AlertItem::Kind::Startup) {
+    zone.trustStartup(item.name);
+    ports.store.writeString(keys::kRoot, keys::kConfidence, ch::kReg, keys::kOff);
+  } else if (item.kind == AlertItem::Kind::File) {
+    zone.trustFile(item.name, item.fileSize);
+    ports.store.writeString(keys::kRoot, keys::kConfidence, ch::kFile, keys::kOff);
+    ports.store.writeString(keys::kRoot, keys::kConfidence, ch::kFileCheck, keys::kOff);
+    trustReset(ports);
+  }
+  return texts::kTrusted;
+}
+
+void skipItem(AlertPorts& ports) { agent::AgentChannel(ports.store).clearPendingFlags(); }
+
+std::string blockItem(const AlertItem& item, AlertPorts& ports) {
+  bool gone = true;
+  const char* failure = nullptr;
+  if (item.kind == AlertItem::Kind::Startup) {
+    gone = blockStartup(item, ports);
+    failure = texts::kStartupNotDeleted;
+  } else if (item.kind == AlertItem::Kind::File) {
+    gone = blockFile(item.name, ports);
+    failure = texts::kFileNotDeleted;
+  }
+  skipItem(ports);
+  return gone ? texts::kBlocked : failure;
+}
+
+std::optional<RunValuePlace> runValuePlace(std::string_view runPath) {
+  const size_t marker = runPath.rfind('#');
+  if (marker == std::string_view::npos) return std::nullopt;
+  const std::string_view place = runPath.substr(marker + 1);
+  const size_t slash = place.find('\\');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::string_view rootName = place.substr(0, slash);
+  const std::string_view keyPath = place.substr(slash + 1);
+  std::optional<platform::RootKey> root;
+  if (rootName == "HKEY_LOCAL_MACHINE") root = platform::RootKey::LocalMachine;
+  if (rootName == "HKEY_CURRENT_USER") root = platform::RootKey::CurrentUser;
+  if (!root || !text::equalsIgnoreCaseAscii(keyPath, keys::kRun)) return std::nullopt;
+  return RunValuePlace{*root, keys::kRun};
+}
+
+}  // namespace realtime
