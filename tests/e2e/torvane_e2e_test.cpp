@@ -4,11 +4,11 @@
 // pages with the sample ActiveX list, and the exit from the tray that ends
 // the agent with it.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "common/text.h"
 #include "platform/win32/win32_registry.h"
@@ -17,6 +17,7 @@
 #include "settings/key_layout.h"
 #include "settings/registry_store.h"
 #include "support/main_window_stand_in.h"
+#include "support/program.h"
 #include "support/remote_window.h"
 #include "support/temp_dir.h"
 
@@ -24,56 +25,14 @@ namespace {
 
 using testing_support::remoteListRows;
 using testing_support::remoteText;
+using testing_support::Program;
+using testing_support::waitFor;
+using testing_support::windowOf;
 
 constexpr wchar_t kTitle[] = L"Torvane AntiVirus 2008™";
 constexpr wchar_t kAgentTitle[] = L"Torvane RealTime System™";
 
 std::wstring w(const std::string& s) { return text::widen(s); }
-
-bool waitFor(const std::function<bool()>& condition, DWORD ms) {
-  const DWORD started = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - started >= ms) return false;
-    Sleep(20);
-  }
-  return true;
-}
-
-class Program {
- public:
-  ~Program() {
-    if (running()) TerminateProcess(info_.hProcess, 1);
-    if (info_.hProcess) CloseHandle(info_.hProcess);
-    if (info_.hThread) CloseHandle(info_.hThread);
-  }
-  bool start(const std::string& exe, const std::string& arguments) {
-    std::wstring line = L"\"" + w(exe) + L"\"" + (arguments.empty() ? L"" : L" " + w(arguments));
-    STARTUPINFOW startup{sizeof startup};
-    return CreateProcessW(w(exe).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &info_) != FALSE;
-  }
-  bool running() const { return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
-  // The exit code, or -1 when it still runs after `ms`.
-  int waitForExit(DWORD ms) const {
-    if (WaitForSingleObject(info_.hProcess, ms) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-  DWORD id() const { return info_.dwProcessId; }
-  // Waits until the program's start-up is over and it waits for input.
-  bool waitForInputIdle(DWORD ms) const { return WaitForInputIdle(info_.hProcess, ms) == 0; }
-
- private:
-  PROCESS_INFORMATION info_{};
-};
-
-HWND windowOf(DWORD processId, const wchar_t* title) {
-  HWND found = FindWindowW(nullptr, title);
-  DWORD owner = 0;
-  if (found) GetWindowThreadProcessId(found, &owner);
-  return owner == processId ? found : nullptr;
-}
 
 class TorvaneProgram : public ::testing::Test {
  protected:
@@ -294,6 +253,31 @@ TEST_F(TorvaneProgram, ToolsPagesShowTheSampleBlockListProcessesStartupAndAddOns
     store_.deleteKey(keys::kRoot, killBitKey(id), true);
     store32.deleteKey(keys::kRoot, killBitKey(id), true);
   }
+}
+
+// Whether any process runs the agent program.
+bool agentProcessRuns() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{sizeof entry};
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+    found = lstrcmpiW(entry.szExeFile, L"Wardsel.exe") == 0;
+  CloseHandle(snapshot);
+  return found;
+}
+
+// The agent torvane.exe starts is still coming up when the program ends at
+// once: the exit waits for it and closes it too, so no agent outlives it.
+TEST_F(TorvaneProgram, AnExitWhileItsAgentStartsStillEndsTheAgent) {
+  store_.writeString(keys::kRoot, keys::kMain, keys::value::kRealTime, "1");
+  Program program;
+  ASSERT_TRUE(program.start(programExe_, ""));
+  HWND window = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (window = windowOf(program.id(), kTitle)) != nullptr; }, 30000));
+  PostMessageW(window, WM_COMMAND, 32776, 0);
+  EXPECT_EQ(program.waitForExit(20000), 0);
+  EXPECT_TRUE(waitFor([] { return !agentProcessRuns(); }, 10000)) << "an agent outlived the program";
+  store_.deleteValue(keys::kRoot, keys::kMain, keys::value::kRealTime);
 }
 
 TEST_F(TorvaneProgram, ExitFromTheTrayEndsTheAgent) {

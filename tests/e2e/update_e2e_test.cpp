@@ -16,6 +16,7 @@
 #include "settings/key_layout.h"
 #include "settings/registry_store.h"
 #include "support/main_window_stand_in.h"
+#include "support/program.h"
 #include "support/remote_window.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
@@ -23,6 +24,9 @@
 namespace {
 
 using testing_support::remoteText;
+using testing_support::Program;
+using testing_support::waitFor;
+using testing_support::windowOf;
 using testing_support::windowsPathOfHostPath;
 
 constexpr wchar_t kTitle[] = L"Torvane AntiVirus 2008™";
@@ -41,15 +45,6 @@ std::string env(const char* name) {
   return value ? value : "";
 }
 
-bool waitFor(const std::function<bool()>& condition, DWORD ms) {
-  const DWORD started = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - started >= ms) return false;
-    Sleep(20);
-  }
-  return true;
-}
-
 std::string readFile(const std::string& path) {
   std::string bytes;
   fileio::readWholeFile(path, &bytes);
@@ -57,39 +52,6 @@ std::string readFile(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return GetFileAttributesW(w(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-class Program {
- public:
-  ~Program() {
-    if (running()) TerminateProcess(info_.hProcess, 1);
-    if (info_.hProcess) CloseHandle(info_.hProcess);
-    if (info_.hThread) CloseHandle(info_.hThread);
-  }
-  bool start(const std::string& exe) {
-    std::wstring line = L"\"" + w(exe) + L"\"";
-    STARTUPINFOW startup{sizeof startup};
-    return CreateProcessW(w(exe).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &info_) != FALSE;
-  }
-  bool running() const { return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
-  int waitForExit(DWORD ms) const {
-    if (WaitForSingleObject(info_.hProcess, ms) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-  DWORD id() const { return info_.dwProcessId; }
-
- private:
-  PROCESS_INFORMATION info_{};
-};
-
-HWND windowOf(DWORD processId, const wchar_t* title) {
-  HWND found = FindWindowW(nullptr, title);
-  DWORD owner = 0;
-  if (found) GetWindowThreadProcessId(found, &owner);
-  return owner == processId ? found : nullptr;
-}
 
 // The visible 300 × 225 pop-up owned by the main window.
 HWND findNoticePopup(HWND owner) {
@@ -167,7 +129,7 @@ class UpdateProgram : public ::testing::Test {
     testing_support::writeFile(folder_.file("torvane_killbit.ini"), "[TotalCount]\r\nCount=0\r\n");
   }
   HWND start(Program& program) {
-    EXPECT_TRUE(program.start(programExe_));
+    EXPECT_TRUE(program.start(programExe_, ""));
     HWND window = nullptr;
     EXPECT_TRUE(waitFor([&] { return (window = windowOf(program.id(), kTitle)) != nullptr; }, 30000));
     return window;

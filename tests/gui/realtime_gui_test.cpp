@@ -300,6 +300,22 @@ std::vector<std::string> rowsOf(HWND list) {
   return rows;
 }
 
+// The value names of a key of HKEY_LOCAL_MACHINE, the last enumerated first.
+std::vector<std::string> reversedValueNames(const char* keyPath) {
+  std::vector<std::string> names;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, text::widen(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return names;
+  wchar_t name[512];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 512;
+    if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.insert(names.begin(), text::narrow(std::wstring_view(name, length)));
+  }
+  RegCloseKey(key);
+  return names;
+}
+
 // The manager's message box after `button`: its text, OK pressed.
 std::string pressInManager(HWND dialog, int button) {
   PostMessageW(dialog, WM_COMMAND, button, 0);
@@ -317,6 +333,7 @@ TEST_F(RealTimeGui, TrustedZoneManagerListsBothKindsAndDeletesOnlyTheCheckedOnes
   for (const char* path : {"C:\\t\\one.exe", "C:\\t\\two.exe", "C:\\t\\three.exe"})
     store_.writeString(keys::kRoot, keys::kConfidenceFile, path, "default");
   for (const char* name : {"RunA", "RunB"}) store_.writeString(keys::kRoot, keys::kConfidenceReg, name, "1");
+  const std::vector<std::string> regBefore = reversedValueNames(keys::kConfidenceReg);
   HWND main = open();
   std::vector<std::string> fileRows, regRows, afterDelete;
   std::string nothingChecked, deleted;
@@ -358,10 +375,11 @@ TEST_F(RealTimeGui, TrustedZoneManagerListsBothKindsAndDeletesOnlyTheCheckedOnes
         closed = !IsWindow(dialog);
       });
   ASSERT_TRUE(shown);
-  EXPECT_EQ(fileRows, (std::vector<std::string>{"C:\\t\\two.exe", "C:\\t\\three.exe", "C:\\t\\one.exe"}))
-      << "the last value enumerated is the first row";
+  EXPECT_EQ(fileRows, reversedValueNames(keys::kConfidenceFile)) << "the last value enumerated is the first row";
+  EXPECT_EQ(fileRows.size(), 3u);
   EXPECT_EQ(nothingChecked, "항목을 선택해주세요.");
-  EXPECT_EQ(regRows, (std::vector<std::string>{"RunB", "RunA"}));
+  EXPECT_EQ(regRows, regBefore);
+  EXPECT_EQ(regRows.size(), 2u);
   EXPECT_EQ(deleted, "선택한 항목을 삭제하였습니다.");
   EXPECT_TRUE(afterDelete.empty());
   EXPECT_TRUE(closed);
