@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "app/main_window_layout.h"
+#include "ui/skinned_window.h"
 
 namespace app {
 namespace {
@@ -32,21 +33,9 @@ std::span<const ui::Dialog::Entry> ProgramInfoWindow::messageTable() const {
 INT_PTR ProgramInfoWindow::onInitDialog(WPARAM, LPARAM) {
   HWND w = window();
   background_.make(w, kBackground, kWidth, kHeight);
-  if (ok_.attach(w, kOk)) {
-    ok_.loadBitmaps(163, 218, 165);
-    ok_.setFaceRect(420, 268, 474, 292);
-    ok_.setToolTipText("OK");
-    ShowWindow(ok_.window(), SW_SHOW);
-  }
-  if (close_.attach(w, kClose)) {
-    close_.loadBitmaps(132, 133, 134);
-    close_.setFaceRect(470, 10, 487, 26);
-    close_.setToolTipText("Close");
-    ShowWindow(close_.window(), SW_SHOW);
-  }
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  SetWindowPos(w, nullptr, x, y, kWidth, kHeight, SWP_NOZORDER);
+  ui::setUpSkinnedButton(w, ok_, {kOk, {420, 268, 474, 292}, 163, 218, 165, "OK"});
+  ui::setUpSkinnedButton(w, close_, {kClose, {470, 10, 487, 26}, 132, 133, 134, "Close"});
+  ui::sizeAndCentre(w, kWidth, kHeight);
   return TRUE;
 }
 
@@ -61,7 +50,7 @@ INT_PTR ProgramInfoWindow::onEraseBackground(WPARAM wParam, LPARAM) {
 }
 
 INT_PTR ProgramInfoWindow::onLeftButtonDown(WPARAM, LPARAM lParam) {
-  PostMessageW(window(), WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+  ui::dragFromAnyPoint(window(), lParam);
   if (kWebLogLink.contains(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) {
     linkHover_.press();
     ui::openWebPage(kWebLogAddress);

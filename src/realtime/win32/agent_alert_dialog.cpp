@@ -1,6 +1,7 @@
 #include "realtime/win32/agent_alert_dialog.h"
 
 #include "common/text.h"
+#include "ui/skinned_window.h"
 
 namespace realtime {
 namespace {
@@ -22,13 +23,7 @@ constexpr Label kLabels[] = {
     {kName, {60, 190, 336, 203}, RGB(204, 102, 102)},
 };
 
-struct Button {
-  int id;
-  RECT face;
-  int normal, pressed, hover;
-  const char* toolTip;
-};
-constexpr Button kButtons[] = {
+constexpr ui::SkinnedButton kButtons[] = {
     {kConfidence, {180, 270, 230, 286}, 227, 228, 229, "신뢰영역에 추가하기"},
     {kBlock, {247, 270, 297, 286}, 190, 192, 191, "차단하기"},
     {kSkip, {314, 270, 364, 286}, 230, 232, 231, "허용하기"},
@@ -49,10 +44,6 @@ void postToWindow(intptr_t window, unsigned message) {
 }
 
 }  // namespace
-
-void dragFromAnyPoint(HWND window, LPARAM cursor) {
-  PostMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, cursor);
-}
 
 AgentAlertDialog::AgentAlertDialog() : ports_{store_, processes_, files_, &postToWindow} {}
 
@@ -90,10 +81,7 @@ INT_PTR AgentAlertDialog::onInitDialog(WPARAM, LPARAM) {
     SetDlgItemTextW(w, kObject, text::widen(objectLabel(item_)).c_str());
     SetDlgItemTextW(w, kName, text::widen(nameLabel(item_)).c_str());
   }
-  SetWindowPos(w, nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER);
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  ui::sizeAndCentre(w, kWidth, kHeight);
   SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   return TRUE;
 }
@@ -102,15 +90,7 @@ void AgentAlertDialog::setUpControls() {
   HWND w = window();
   background_.make(w, kBackground, kWidth, kHeight);
   ui::HoverButton* buttons[] = {&confidence_, &block_, &skip_, &close_};
-  for (size_t i = 0; i < std::size(kButtons); ++i) {
-    const Button& b = kButtons[i];
-    ui::HoverButton& button = *buttons[i];
-    if (!button.attach(w, b.id)) continue;
-    button.loadBitmaps(b.normal, b.pressed, b.hover);
-    button.setFaceRect(b.face.left, b.face.top, b.face.right, b.face.bottom);
-    button.setToolTipText(b.toolTip);
-    ShowWindow(button.window(), SW_SHOW);
-  }
+  for (size_t i = 0; i < std::size(kButtons); ++i) ui::setUpSkinnedButton(w, *buttons[i], kButtons[i]);
   for (const Label& label : kLabels) {
     HWND control = GetDlgItem(w, label.id);
     if (!control) continue;
@@ -160,7 +140,7 @@ INT_PTR AgentAlertDialog::onControlColour(WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR AgentAlertDialog::onLeftButtonDown(WPARAM, LPARAM lParam) {
-  dragFromAnyPoint(window(), lParam);
+  ui::dragFromAnyPoint(window(), lParam);
   return 0;
 }
 

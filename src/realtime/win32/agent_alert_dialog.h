@@ -54,8 +54,4 @@ class AgentAlertDialog final : public ui::Dialog {
   ui::Picture background_;
 };
 
-// The drag of a caption-less skinned window: a press anywhere on its surface
-// moves it, as a press on a caption would.
-void dragFromAnyPoint(HWND window, LPARAM cursor);
-
 }  // namespace realtime

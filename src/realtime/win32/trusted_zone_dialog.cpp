@@ -1,7 +1,7 @@
 #include "realtime/win32/trusted_zone_dialog.h"
 
 #include "agent/agent_channel.h"
-#include "realtime/win32/agent_alert_dialog.h"
+#include "ui/skinned_window.h"
 
 namespace realtime {
 namespace {
@@ -12,13 +12,7 @@ constexpr int kBackground = 217;
 constexpr int kWidth = 500, kHeight = 400;
 constexpr RECT kListPlace{28, 127, 470, 354};
 
-struct Button {
-  int id;
-  RECT face;
-  int normal, pressed, hover;
-  const char* toolTip;
-};
-constexpr Button kButtons[] = {
+constexpr ui::SkinnedButton kButtons[] = {
     {kClose, {470, 10, 487, 26}, 132, 133, 134, "닫기"},
     {kDelete, {362, 370, 412, 386}, 169, 205, 170, "삭제하기"},
     {kOk, {417, 366, 471, 390}, 163, 218, 165, "확인"},
@@ -48,10 +42,7 @@ INT_PTR TrustedZoneDialog::onInitDialog(WPARAM, LPARAM) {
   HWND w = window();
   setUpControls();
   fill(TrustedKind::File);
-  SetWindowPos(w, nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER);
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  ui::sizeAndCentre(w, kWidth, kHeight);
   return TRUE;
 }
 
@@ -59,15 +50,7 @@ void TrustedZoneDialog::setUpControls() {
   HWND w = window();
   background_.make(w, kBackground, kWidth, kHeight);
   ui::HoverButton* buttons[] = {&close_, &delete_, &ok_, &file_, &startup_};
-  for (size_t i = 0; i < std::size(kButtons); ++i) {
-    const Button& b = kButtons[i];
-    ui::HoverButton& button = *buttons[i];
-    if (!button.attach(w, b.id)) continue;
-    button.loadBitmaps(b.normal, b.pressed, b.hover);
-    button.setFaceRect(b.face.left, b.face.top, b.face.right, b.face.bottom);
-    button.setToolTipText(b.toolTip);
-    ShowWindow(button.window(), SW_SHOW);
-  }
+  for (size_t i = 0; i < std::size(kButtons); ++i) ui::setUpSkinnedButton(w, *buttons[i], kButtons[i]);
   if (list_.attach(w, kList)) {
     list_.setUp(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT, {{"이름", 350}});
     list_.initHeaderCheckBox();
@@ -137,7 +120,7 @@ INT_PTR TrustedZoneDialog::onEraseBackground(WPARAM wParam, LPARAM) {
 }
 
 INT_PTR TrustedZoneDialog::onLeftButtonDown(WPARAM, LPARAM lParam) {
-  dragFromAnyPoint(window(), lParam);
+  ui::dragFromAnyPoint(window(), lParam);
   return 0;
 }
 
