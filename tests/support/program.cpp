@@ -14,7 +14,10 @@ bool waitFor(const std::function<bool()>& condition, DWORD ms) {
 }
 
 Program::~Program() {
-  if (running()) TerminateProcess(info_.hProcess, 1);
+  if (running()) {
+    TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, 5000);  // its files can be deleted afterwards
+  }
   if (info_.hProcess) CloseHandle(info_.hProcess);
   if (info_.hThread) CloseHandle(info_.hThread);
 }
