@@ -26,6 +26,12 @@ constexpr FilterBox kFilterBoxes[] = {
     {IDC_SECURITY, FILE_NOTIFY_CHANGE_SECURITY},       {IDC_ATTRIBUTES, FILE_NOTIFY_CHANGE_ATTRIBUTES},
 };
 
+uint64_t systemFileTime() {
+  FILETIME t;
+  GetSystemTimeAsFileTime(&t);
+  return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
 std::string nowAsFileTime() {
   SYSTEMTIME t;
   GetLocalTime(&t);
@@ -170,8 +176,10 @@ void AgentWindow::startWatching() {
   if (watcher_.isWatching(kWatchedDirectory)) watcher_.unwatchDirectory(kWatchedDirectory);
   const bool subdirectories = IsDlgButtonChecked(window(), IDC_WATCH_SUBDIRS) == BST_CHECKED;
   AgentLog& log = *this;
-  auto handler = std::make_shared<AgentChangeHandler>(*detection_, log, nowAsFileTime,
-                                                      [this] { runOverdueTimedWork(); });
+  auto handler = std::make_shared<AgentChangeHandler>(
+      *detection_, log, nowAsFileTime, [this] { runOverdueTimedWork(); },
+      FolderAccess{&files_, systemFileTime});
+  changeHandler_ = handler;
   if (const long error = watcher_.watchDirectory(kWatchedDirectory, filter, handler, subdirectories))
     logLine("Watch error " + std::to_string(error) + ": " + kWatchedDirectory);
 }
@@ -244,6 +252,7 @@ INT_PTR AgentWindow::onTimer(WPARAM id, LPARAM) {
 
 void AgentWindow::checkFiles() {
   lastCheck_ = GetTickCount64();
+  if (changeHandler_) changeHandler_->searchAfterBurst();
   detection_->checkPendingFiles();
   deliverFindings();
 }

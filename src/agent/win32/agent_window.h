@@ -11,12 +11,14 @@
 #include <span>
 #include <string>
 
+#include "agent/agent_change_handler.h"
 #include "agent/agent_channel.h"
 #include "agent/detection.h"
 #include "agent/startup_report.h"
 #include "agent/win32/directory_watcher.h"
 #include "agent/win32/startup_watcher.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/win32_file_system.h"
 #include "settings/registry_store.h"
 #include "ui/dialog.h"
 
@@ -84,6 +86,8 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   AgentChannel channel_;
   TrustedZone trust_;
   std::optional<AgentDetection> detection_;
+  win32::Win32FileSystem files_;  // where the change handler looks for missed files
+  std::shared_ptr<AgentChangeHandler> changeHandler_;
   DirectoryWatcher watcher_;
   StartupReportQueue reports_;
   std::optional<StartupWatcher> userRunWatcher_;
