@@ -10,6 +10,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
 #include "scan/definition_database.h"
+#include "settings/key_layout.h"
 #include "scan/win32/item_path_win32.h"
 
 namespace agent {
@@ -60,6 +61,7 @@ std::span<const ui::Dialog::Entry> AgentWindow::messageTable() const {
       {WM_COMMAND, IDCANCEL, &bind<AgentWindow, &AgentWindow::onCancel>},
       {kWmStartupWatchEnded, 0, &bind<AgentWindow, &AgentWindow::onStartupWatchEnded>},
       {kWmStartupChanged, 0, &bind<AgentWindow, &AgentWindow::onStartupChanged>},
+      {kWmChannelChanged, 0, &bind<AgentWindow, &AgentWindow::onChannelChanged>},
       {WM_TIMER, 0, &bind<AgentWindow, &AgentWindow::onTimer>},
       {kWmAgentTrustReset, 0, &bind<AgentWindow, &AgentWindow::onTrustReset>},
   };
@@ -101,6 +103,7 @@ INT_PTR AgentWindow::onInitDialog(WPARAM, LPARAM) {
   SetTimer(w, kTimerHide, 1, nullptr);
   SetTimer(w, kTimerCheckFiles, kCheckFilesMs, nullptr);
   startStartupWatchers();
+  startAnswerWatch();
   starting_ = false;
   if (closeAfterStart_) PostMessageW(w, WM_CLOSE, 0, 0);
   return TRUE;
@@ -194,7 +197,15 @@ void AgentWindow::startStartupWatchers() {
   machineRunWatcher_->start();
 }
 
+void AgentWindow::startAnswerWatch() {
+  HWND w = window();
+  answerWatch_.emplace(HKEY_LOCAL_MACHINE, keys::kConfidence,
+                       [w] { PostMessageW(w, kWmChannelChanged, 0, 0); });
+  answerWatch_->start();
+}
+
 void AgentWindow::stopWatching() {
+  answerWatch_.reset();
   userRunWatcher_.reset();  // each signals its thread and joins it
   machineRunWatcher_.reset();
   watcher_.unwatchAll();
@@ -283,6 +294,11 @@ INT_PTR AgentWindow::onStartupChanged(WPARAM, LPARAM) {
 }
 
 INT_PTR AgentWindow::onStartupWatchEnded(WPARAM, LPARAM) { return 0; }
+
+INT_PTR AgentWindow::onChannelChanged(WPARAM, LPARAM) {
+  if (detection_ && !closing_ && detection_->queuedFindings() > 0) deliverFindings();
+  return 0;
+}
 
 INT_PTR AgentWindow::onTrustReset(WPARAM, LPARAM) {
   if (detection_) detection_->resetTrustVerdict();

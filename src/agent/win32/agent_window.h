@@ -16,6 +16,7 @@
 #include "agent/detection.h"
 #include "agent/startup_report.h"
 #include "agent/win32/directory_watcher.h"
+#include "agent/win32/key_change_watch.h"
 #include "agent/win32/startup_watcher.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_file_system.h"
@@ -27,6 +28,7 @@ namespace agent {
 // Messages between the agent's own threads.
 inline constexpr UINT kWmStartupWatchEnded = WM_USER;       // 0x400
 inline constexpr UINT kWmStartupChanged = WM_USER + 1;      // 0x401
+inline constexpr UINT kWmChannelChanged = WM_USER + 2;      // a value of the alert channel was set
 
 inline constexpr UINT kTimerHide = 1;
 inline constexpr UINT kTimerCheckFiles = 2;
@@ -61,6 +63,7 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   INT_PTR onTimer(WPARAM, LPARAM);
   INT_PTR onStartupChanged(WPARAM, LPARAM);
   INT_PTR onStartupWatchEnded(WPARAM, LPARAM);
+  INT_PTR onChannelChanged(WPARAM, LPARAM);
   INT_PTR onTrustReset(WPARAM, LPARAM);
   INT_PTR onPaint(WPARAM, LPARAM);
   INT_PTR onQueryDragIcon(WPARAM, LPARAM);
@@ -72,6 +75,7 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   void checkInitialBoxes();
   void startWatching();
   void startStartupWatchers();
+  void startAnswerWatch();
   void stopWatching();
   void deliverFindings();
   void checkFiles();
@@ -92,6 +96,9 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   StartupReportQueue reports_;
   std::optional<StartupWatcher> userRunWatcher_;
   std::optional<StartupWatcher> machineRunWatcher_;
+  // Tells the window when the channel's values are set, so a queued finding
+  // goes out as soon as the main program has answered the last alert.
+  std::optional<KeyChangeWatch> answerWatch_;
   win32::unique_handle mutex_;
   HICON icon_ = nullptr;
   std::string programFolder_;
