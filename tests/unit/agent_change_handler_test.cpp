@@ -84,7 +84,9 @@ TEST_F(ChangeHandling, TheNewNameOfARenameIsANewFile) {
     EXPECT_EQ(detection->queuedFiles(), 1u) << c.what;
     detection->checkPendingFiles();
     EXPECT_EQ(posts.count, c.alerts) << c.what;
-    if (c.alerts) EXPECT_EQ(channel.readFileAlert().path, c.newPath) << c.what;
+    if (c.alerts) {
+      EXPECT_EQ(channel.readFileAlert().path, c.newPath) << c.what;
+    }
   }
 }
 
