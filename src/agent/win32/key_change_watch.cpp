@@ -4,7 +4,7 @@
 
 namespace agent {
 namespace {
-constexpr DWORD kRetryMs = 100;  // after the key could not be opened or watched
+constexpr DWORD kRetryMs = 500;  // after the key could not be opened or watched
 }  // namespace
 
 KeyChangeWatch::KeyChangeWatch(HKEY root, std::string keyPath, std::function<void()> changed)
@@ -29,12 +29,11 @@ bool KeyChangeWatch::start() {
   return true;
 }
 
-// Opens the key (creating it) when needed and asks for the next change.
+// Opens the key when needed and asks for the next change.
 bool KeyChangeWatch::arm(win32::unique_hkey* key, HANDLE changed) {
   if (!key->get()) {
     HKEY raw = nullptr;
-    if (RegCreateKeyExW(root_, text::widen(keyPath_).c_str(), 0, nullptr, 0, KEY_NOTIFY, nullptr,
-                        &raw, nullptr) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root_, text::widen(keyPath_).c_str(), 0, KEY_NOTIFY, &raw) != ERROR_SUCCESS)
       return false;
     *key->put() = raw;
   }
@@ -42,7 +41,7 @@ bool KeyChangeWatch::arm(win32::unique_hkey* key, HANDLE changed) {
   if (RegNotifyChangeKeyValue(key->get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE) ==
       ERROR_SUCCESS)
     return true;
-  key->reset();  // deleted meanwhile: made again on the next try
+  key->reset();  // deleted meanwhile: opened again once it is back
   return false;
 }
 

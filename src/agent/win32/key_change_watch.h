@@ -1,7 +1,7 @@
 // A thread that calls `changed` each time a value of one registry key is set
 // (the agent learns at once that the main program has answered an alert,
-// instead of polling the flags). The key is created when missing; when it is
-// deleted it is made again and watched on. Runs until the destructor.
+// instead of polling the flags). A key that is missing, or deleted while
+// watched, is looked for again every half second. Runs until the destructor.
 #pragma once
 
 #include <windows.h>
