@@ -62,7 +62,9 @@ void AgentChangeHandler::walkNewFolder(const std::string& folder) {
 // Anything made since the last search (or the start) that was not taken is
 // missed; the folders worth listing are those with new entries in this burst.
 void AgentChangeHandler::searchActiveFolders() {
-  if (!folders_.files || entriesSinceSearch_ == 0) return;
+  // The timed work that runs after each new path may ask again meanwhile.
+  if (!folders_.files || entriesSinceSearch_ == 0 || searching_) return;
+  searching_ = true;
   auto before = [](uint64_t time) { return time > kSearchSlack ? time - kSearchSlack : 0; };
   const uint64_t madeSince = before(searchedAt_);
   const std::vector<std::string> folders = active_.since(before(burstBegan_));
@@ -77,6 +79,7 @@ void AgentChangeHandler::searchActiveFolders() {
   // What the search found is not a burst of its own.
   entriesSinceSearch_ = 0;
   entriesAtLastTick_ = 0;
+  searching_ = false;
 }
 
 void AgentChangeHandler::searchAfterBurst() {

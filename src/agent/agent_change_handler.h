@@ -83,6 +83,7 @@ class AgentChangeHandler final : public ChangeHandler {
   uint64_t entriesAtLastTick_ = 0;
   uint64_t burstBegan_ = 0;  // file time of the first new entry since the last search
   uint64_t searchedAt_;      // file time of the last search, or of the start
+  bool searching_ = false;
 };
 
 }  // namespace agent
