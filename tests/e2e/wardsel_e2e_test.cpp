@@ -272,7 +272,9 @@ TEST_F(Wardsel, ABurstOverNewFoldersOnABusyMachineMissesNothingAndKeepsEachPaylo
   constexpr int kFolders = kFiles / kPerFolder;
   const std::string burst = watched + "\\spread";
   auto folderOf = [&](int i) { return burst + "\\d" + std::to_string(i / kPerFolder); };
-  auto pathOf = [&](int i) { return folderOf(i) + "\\f" + std::to_string(i) + ".exe"; };
+  // Long names fill the watch's buffer sooner, so the system drops changes.
+  const std::string padding(100, 'n');
+  auto pathOf = [&](int i) { return folderOf(i) + "\\f" + std::to_string(i) + padding + ".exe"; };
   auto listedName = [](int k) { return "Spread.Listed" + std::to_string(k); };
   scan::DatabaseContent content;
   std::map<std::string, std::string> nameOfPath;
