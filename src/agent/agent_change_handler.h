@@ -1,47 +1,89 @@
-// The agent's receiver of directory changes: every added file or folder is
-// logged and handed to the detection; lost changes and the end of a watch
-// are logged. Runs on the agent's window thread.
+// The agent's receiver of directory changes: every added file or folder, and
+// every name a rename brings, is logged and handed to the detection once;
+// lost changes and the end of a watch are logged. Runs on the agent's window
+// thread.
+//
+// The watch may miss new files: changes the system drops (reported as lost),
+// files made in a new folder before the system watches it, and notices the
+// system drops without a word during a heavy burst. So the handler looks
+// for them itself: a new folder is walked at once, and after lost changes or
+// at the end of a burst the folders that saw new entries are listed again;
+// an entry made since the burst began that was not reported is taken as new.
+// Paths already taken are remembered, so nothing is reported twice.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "agent/change_handler.h"
 #include "agent/detection.h"
+#include "agent/recent_paths.h"
+#include "platform/file_system.h"
 
 namespace agent {
+
+// Where missed files are looked for: the folders, and the current time in
+// the unit of their creation times (100 ns since 1601, UTC). Without a file
+// system nothing is looked for.
+struct FolderAccess {
+  platform::FileSystem* files = nullptr;
+  std::function<uint64_t()> now;
+};
 
 class AgentChangeHandler final : public ChangeHandler {
  public:
   using Clock = std::function<std::string()>;  // the current local time as the file values carry it
 
-  // `afterAdded` runs after each added path (the window uses it to keep its
+  static constexpr long kChangesLost = 1022;  // ERROR_NOTIFY_ENUM_DIR
+  static constexpr size_t kRememberedPaths = 200000;
+  static constexpr size_t kRememberedFolders = 4096;
+  // A burst: this many new entries since the last search.
+  static constexpr uint64_t kBurstEntries = 200;
+  // Files made this long before a search or a burst's first entry count as
+  // after it (clocks of file systems are coarse).
+  static constexpr uint64_t kSearchSlack = 2 * 10000000ull;  // 2 s
+
+  // `afterAdded` runs after each new path (the window uses it to keep its
   // timed work going while a burst of changes keeps its queue full).
   AgentChangeHandler(AgentDetection& detection, AgentLog& log, Clock now,
-                     std::function<void()> afterAdded = {})
-      : detection_(detection), log_(log), now_(std::move(now)), afterAdded_(std::move(afterAdded)) {}
+                     std::function<void()> afterAdded = {}, FolderAccess folders = {});
 
-  void onFileAdded(const std::string& path) override {
-    log_.logLine(path);
-    detection_.onFileAdded(path, now_());
-    if (afterAdded_) afterAdded_();
-  }
-  void onReadError(long error, const std::string& directory) override {
-    log_.logLine(error == kChangesLost
-                     ? "Changes lost (buffer overflow), still watching: " + directory
-                     : "Watch error " + std::to_string(error) + ": " + directory);
-  }
-  void onWatchStopped(const std::string& directory) override {
-    log_.logLine("Stopped watching directory: " + directory);
-  }
+  void onFileAdded(const std::string& path) override;
+  void onFileRemoved(const std::string& path) override;
+  // The new name is a new file (downloads arrive by a rename of their
+  // temporary name); a folder that moves is not walked.
+  void onFileRenamed(const std::string& oldPath, const std::string& newPath) override;
+  void onReadError(long error, const std::string& directory) override;
+  void onWatchStopped(const std::string& directory) override;
 
-  static constexpr long kChangesLost = 1022;  // ERROR_NOTIFY_ENUM_DIR
+  // Called on the window's check timer: once a burst has gone quiet, looks
+  // for entries of it that were not reported.
+  void searchAfterBurst();
 
  private:
+  // Logs a path not seen before and hands it to the detection; false when
+  // it was seen already.
+  bool takeNewPath(const std::string& path);
+  // Everything inside a new folder is new, at any depth.
+  void walkNewFolder(const std::string& folder);
+  // Entries of the folders that saw new entries, made since the current
+  // burst began, that were not reported.
+  void searchActiveFolders();
+  uint64_t fileTimeNow() const { return folders_.now ? folders_.now() : 0; }
+
   AgentDetection& detection_;
   AgentLog& log_;
   Clock now_;
   std::function<void()> afterAdded_;
+  FolderAccess folders_;
+  SeenPaths seen_{kRememberedPaths};
+  ActiveFolders active_{kRememberedFolders};
+  uint64_t entriesSinceSearch_ = 0;
+  uint64_t entriesAtLastTick_ = 0;
+  uint64_t burstBegan_ = 0;  // file time of the first new entry since the last search
+  uint64_t searchedAt_;      // file time of the last search, or of the start
+  bool searching_ = false;
 };
 
 }  // namespace agent

@@ -91,7 +91,12 @@ std::vector<Notification> ChangeDecoder::decode(const uint8_t* data, size_t size
       case file_action::kRenamedOldName:
         pendingOldPath_ = path;  // completed by the next record, here or in the next buffer
         break;
-      default:  // a new name alone, or an action this system does not know
+      case file_action::kRenamedNewName:
+        // A new name whose old name is unknown (lost with dropped changes):
+        // the name has appeared here.
+        out.push_back(Notification{ChangeKind::Added, path, {}});
+        break;
+      default:  // an action this system does not know
         break;
     }
   }

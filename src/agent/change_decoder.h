@@ -5,7 +5,8 @@
 //
 // A rename arrives as an old-name record followed by a new-name record; the
 // pair may be split across two reads, so the decoder keeps an old name that
-// ends a buffer until the next one.
+// ends a buffer until the next one. A new name without an old name before it
+// (its old name was lost) is reported as added.
 #pragma once
 
 #include <cstddef>

@@ -56,9 +56,24 @@ AgentDetection::AgentDetection(DetectionTable table, AgentChannel& channel, Trus
       maxQueuedFindings_(maxQueuedFindings) {}
 
 void AgentDetection::onFileAdded(const std::string& path, const std::string& time) {
-  channel_.noteNewFile(path, time);
   files_.push_back(PendingFile{path, time});
   ++counters_.filesSeen;
+  unnoted_ = PendingFile{path, time};
+  if (!noteTriedThisPeriod_) {
+    noteTriedThisPeriod_ = true;
+    noteNewestFile();
+  }
+}
+
+// Each note costs three registry writes, and nobody reads a note of a file
+// that matches no row: in a burst only the first new file of a check period
+// is noted at once, the newest of the rest at the end of the check. A note
+// must not overwrite the payload of an alert the main program has not read
+// yet; it waits until that alert is answered.
+void AgentDetection::noteNewestFile() {
+  if (!unnoted_ || !findings_.empty() || channel_.alertPending()) return;
+  channel_.noteNewFile(unnoted_->path, unnoted_->time);
+  unnoted_.reset();
 }
 
 void AgentDetection::checkPendingFiles() {
@@ -74,6 +89,8 @@ void AgentDetection::checkPendingFiles() {
                                       size ? std::to_string(*size) : std::string()});
   }
   deliverNextFinding();
+  noteNewestFile();
+  noteTriedThisPeriod_ = false;
 }
 
 void AgentDetection::checkPendingFile(const FileCheckRequest& request) {
@@ -134,6 +151,9 @@ bool AgentDetection::deliverNextFinding() {
 
 void AgentDetection::raise(const Finding& finding) {
   if (const FileAlert* file = std::get_if<FileAlert>(&finding)) {
+    // The listed file's own note comes right before its alert, whatever was
+    // noted in between.
+    channel_.noteNewFile(file->path, file->time);
     channel_.raiseFileAlert(*file);
   } else {
     channel_.writeStartupFields(std::get<StartupFinding>(finding).alert);

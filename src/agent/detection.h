@@ -87,10 +87,13 @@ class AgentDetection {
 
   const DetectionTable& table() const { return table_; }
 
-  // A file or folder appeared: the channel learns of it and the path waits,
-  // in arrival order, for the next check.
+  // A file or folder appeared: the path waits, in arrival order, for the next
+  // check. The channel learns of the newest new file ("agent_file_check",
+  // "agent_file_time", "agent_file_object") at most once per check period
+  // and never while an alert waits for its answer (see noteNewestFile).
   void onFileAdded(const std::string& path, const std::string& time);
-  // Timer 2: checks every waiting path, in arrival order.
+  // Timer 2: checks every waiting path, in arrival order, and starts a new
+  // note period.
   void checkPendingFiles();
   // One request against the table: one finding per matching, untrusted row.
   void checkPendingFile(const FileCheckRequest& request);
@@ -118,6 +121,7 @@ class AgentDetection {
   };
   using Finding = std::variant<FileAlert, StartupFinding>;
 
+  void noteNewestFile();
   void enqueue(Finding finding, std::string_view what);
   bool stillTrusted(const Finding& finding);
   void raise(const Finding& finding);
@@ -131,6 +135,8 @@ class AgentDetection {
   size_t maxQueuedFindings_;
 
   std::deque<PendingFile> files_;
+  std::optional<PendingFile> unnoted_;  // the newest new file the channel has not been told of
+  bool noteTriedThisPeriod_ = false;
   std::deque<Finding> findings_;
   std::string startupCandidate_;  // Run value name of the last report that named one
   bool trusted_ = false;          // the last trust verdict

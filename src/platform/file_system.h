@@ -36,6 +36,7 @@ struct FolderEntry {
   std::string name;
   uint32_t attributes = 0;
   uint64_t size = 0;  // 0 for a folder
+  uint64_t created = 0;  // creation time in 100 ns units since 1601 (UTC); 0 when unknown
 
   bool isFolder() const { return (attributes & kAttributeDirectory) != 0; }
   // A junction, symbolic link or mount point: walking or deleting it must not

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
@@ -237,6 +239,192 @@ TEST_F(Wardsel, ABurstOfNewFilesIsCheckedWhole) {
   EXPECT_EQ(agent.waitForExit(10s), 0);
   for (int i = 0; i < kFiles; ++i) DeleteFileW(w(pathOf(i)).c_str());
   RemoveDirectoryW(w(burst).c_str());
+}
+
+// Two threads that keep both cores busy while they live, as another program
+// would.
+class CoreLoad {
+ public:
+  CoreLoad() {
+    for (std::thread& t : threads_)
+      t = std::thread([this] {
+        while (!stop_) spins_.fetch_add(1, std::memory_order_relaxed);
+      });
+  }
+  ~CoreLoad() {
+    stop_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned long> spins_{0};
+  std::thread threads_[2];
+};
+
+// A burst spread over many new folders while both cores are loaded: every
+// new path is logged once, every listed file raises its own alert, and each
+// alert still shows its own file when the main window reads it.
+TEST_F(Wardsel, ABurstOverNewFoldersOnABusyMachineMissesNothingAndKeepsEachPayload) {
+  constexpr int kFiles = 10000;
+  constexpr int kListed = 100;
+  constexpr int kPerFolder = 100;
+  constexpr int kFolders = kFiles / kPerFolder;
+  const std::string burst = watched + "\\spread";
+  auto folderOf = [&](int i) { return burst + "\\d" + std::to_string(i / kPerFolder); };
+  // Long names fill the watch's buffer sooner, so the system drops changes.
+  const std::string padding(100, 'n');
+  auto pathOf = [&](int i) { return folderOf(i) + "\\f" + std::to_string(i) + padding + ".exe"; };
+  auto listedName = [](int k) { return "Spread.Listed" + std::to_string(k); };
+  scan::DatabaseContent content;
+  std::map<std::string, std::string> nameOfPath;
+  for (int k = 0; k < kListed; ++k) {
+    scan::Definition d;
+    d.name = listedName(k);
+    const std::string path = pathOf(k * (kFiles / kListed) + k % kPerFolder);
+    d.files.push_back({path, "default", scan::kind::kFile});
+    content.definitions.push_back(d);
+    nameOfPath[path] = d.name;
+  }
+  testing_support::writeFile(programFolder.file(scan::kDatabaseFileName), scan::writeDatabase(content));
+
+  AgentProcess agent;
+  ASSERT_TRUE(agent.start(agentExe));
+  HWND window = waitUntilWatching(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  HWND log = GetDlgItem(window, 1000);
+  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(w(burst).c_str(), nullptr));
+  main.pump(500ms);
+  const LRESULT linesBefore = SendMessageW(log, LB_GETCOUNT, 0, 0);
+
+  bool allAlerts = false;
+  {
+    CoreLoad load;
+    std::thread creator([&] {
+      for (int i = 0; i < kFiles; ++i) {
+        if (i % kPerFolder == 0) CreateDirectoryW(w(folderOf(i)).c_str(), nullptr);
+        HANDLE f = CreateFileW(w(pathOf(i)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+      }
+    });
+    allAlerts = main.waitForAlerts(kListed, 120s);
+    creator.join();
+  }
+  // The new paths of the burst in the log (the agent may add lines of its own).
+  auto burstLines = [&] {
+    std::vector<std::string> lines;
+    const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = linesBefore; i < count; ++i) {
+      std::wstring line(static_cast<size_t>(SendMessageW(log, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+      SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+      line.resize(wcslen(line.c_str()));
+      if (text::narrow(line).rfind(burst + "\\", 0) == 0) lines.push_back(text::narrow(line));
+    }
+    return lines;
+  };
+  for (int i = 0; i < 600 && burstLines().size() < static_cast<size_t>(kFiles + kFolders); ++i)
+    main.pump(100ms);
+  main.pump(1500ms);  // anything more that would come
+
+  const std::vector<std::string> lines = burstLines();
+  const std::set<std::string> distinct(lines.begin(), lines.end());
+  EXPECT_EQ(distinct.size(), static_cast<size_t>(kFiles + kFolders)) << "every new path logged";
+  EXPECT_EQ(lines.size(), distinct.size()) << "no path logged twice";
+  EXPECT_TRUE(allAlerts) << main.alerts().size() << " alerts";
+  EXPECT_EQ(main.alerts().size(), static_cast<size_t>(kListed));
+  std::set<std::string> named;
+  int foreignPayloads = 0;
+  for (const auto& a : main.alerts()) {
+    named.insert(a.file.path);
+    EXPECT_EQ(a.fileFlag, "1");
+    const auto it = nameOfPath.find(a.file.path);
+    if (it == nameOfPath.end() || a.file.object != it->second || a.file.size != "default" ||
+        !std::regex_match(a.file.time, std::regex(R"(\d{4}\.\d\d\.\d\d, \d\d:\d\d:\d\d)"))) {
+      ++foreignPayloads;
+      ADD_FAILURE() << "alert for " << a.file.path << " shows object " << a.file.object << ", time "
+                    << a.file.time << ", size " << a.file.size;
+    }
+  }
+  EXPECT_EQ(named.size(), static_cast<size_t>(kListed)) << "each alert names a different listed file";
+  EXPECT_EQ(foreignPayloads, 0);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(agent.waitForExit(10s), 0);
+  for (int i = 0; i < kFiles; ++i) DeleteFileW(w(pathOf(i)).c_str());
+  for (int f = 0; f < kFolders; ++f) RemoveDirectoryW(w(folderOf(f * kPerFolder)).c_str());
+  RemoveDirectoryW(w(burst).c_str());
+}
+
+// Downloads are written under a temporary name and renamed when complete:
+// the new name is checked like a created file.
+TEST_F(Wardsel, AListedFileArrivingByARenameRaisesAnAlert) {
+  AgentProcess agent;
+  ASSERT_TRUE(agent.start(agentExe));
+  HWND window = waitUntilWatching(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  const std::string partial = watched + "\\evil.exe.crdownload";
+  createFile(partial, "MZ downloaded");
+  main.pump(1500ms);  // the temporary name is seen and checked first
+  EXPECT_TRUE(main.alerts().empty());
+  ASSERT_TRUE(MoveFileW(w(partial).c_str(), w(watched + "\\evil.exe").c_str()));
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the renamed file";
+  main.pump(1000ms);
+  ASSERT_EQ(main.alerts().size(), 1u);
+  const auto& a = main.alerts()[0];
+  EXPECT_EQ(a.fileFlag, "1");
+  EXPECT_EQ(a.file.object, "Trojan.E2E");
+  EXPECT_EQ(a.file.path, watched + "\\evil.exe");
+  EXPECT_EQ(a.file.size, "default");
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(agent.waitForExit(10s), 0);
+  DeleteFileW(w(partial).c_str());
+}
+
+// A folder that arrives whole (moved in from outside drive C:) brings files
+// the watch never reports one by one: the agent finds them in the folder.
+TEST_F(Wardsel, AFolderMovedInWholeHasItsFilesChecked) {
+  const std::string outside = "Z:\\tmp\\tv_e2e_outside_" + tag;
+  const std::string package = watched + "\\package";
+  struct Cleanup {
+    std::vector<std::string> roots;
+    ~Cleanup() {
+      for (const std::string& root : roots) {
+        DeleteFileW(w(root + "\\inner\\evil.exe").c_str());
+        DeleteFileW(w(root + "\\readme.txt").c_str());
+        RemoveDirectoryW(w(root + "\\inner").c_str());
+        RemoveDirectoryW(w(root).c_str());
+      }
+    }
+  } cleanup{{package, outside}};
+  ASSERT_TRUE(CreateDirectoryW(w(outside).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(w(outside + "\\inner").c_str(), nullptr));
+  createFile(outside + "\\readme.txt", "text");
+  createFile(outside + "\\inner\\evil.exe", "MZ evil");
+  scan::DatabaseContent content;
+  scan::Definition d;
+  d.name = "Trojan.Package";
+  d.files.push_back({package + "\\inner\\evil.exe", "default", scan::kind::kFile});
+  content.definitions.push_back(d);
+  testing_support::writeFile(programFolder.file(scan::kDatabaseFileName), scan::writeDatabase(content));
+
+  AgentProcess agent;
+  ASSERT_TRUE(agent.start(agentExe));
+  HWND window = waitUntilWatching(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  main.pump(500ms);
+  ASSERT_TRUE(MoveFileW(w(outside).c_str(), w(package).c_str())) << GetLastError();
+  EXPECT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the file inside the folder";
+  main.pump(1000ms);
+  ASSERT_EQ(main.alerts().size(), 1u);
+  EXPECT_EQ(main.alerts()[0].file.path, package + "\\inner\\evil.exe");
+  EXPECT_EQ(main.alerts()[0].file.object, "Trojan.Package");
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(agent.waitForExit(10s), 0);
 }
 
 }  // namespace

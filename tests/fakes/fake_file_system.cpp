@@ -101,7 +101,7 @@ bool FakeFileSystem::listFolder(const std::string& folder,
   for (const std::string& child : children) {
     const auto it = nodes_.find(child);
     if (it == nodes_.end()) continue;
-    if (!visit({it->second.name, it->second.attributes, it->second.size})) break;
+    if (!visit({it->second.name, it->second.attributes, it->second.size, it->second.created})) break;
   }
   return true;
 }

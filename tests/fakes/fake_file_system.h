@@ -20,6 +20,8 @@ class FakeFileSystem final : public platform::FileSystem {
   void addFolder(const std::string& path, uint32_t attributes = platform::kAttributeDirectory);
   // A folder link whose listing shows the entries of `target`.
   void addFolderLink(const std::string& path, const std::string& target);
+  // The creation time the listing reports for an entry (0 unless set).
+  void setCreated(const std::string& path, uint64_t created) { nodes_[lower(path)].created = created; }
   // Paths whose folder cannot be listed, or whose file cannot be deleted.
   void denyListing(const std::string& path) { deniedListing_.push_back(lower(path)); }
 
@@ -41,6 +43,7 @@ class FakeFileSystem final : public platform::FileSystem {
     std::string name;  // as added
     uint32_t attributes = 0;
     uint64_t size = 0;
+    uint64_t created = 0;
     std::string linkTarget;
     std::string content;  // used when its size matches
   };

@@ -128,6 +128,35 @@ TEST_F(Detection, EveryFileOfABurstIsCheckedAndEveryAlertShowsItsOwnItem) {
                                              "C:\\b\\bad3", "C:\\b\\bad4"}));
 }
 
+TEST_F(Detection, WhileAnAlertWaitsNewFilesLeaveItsPayloadAlone) {
+  AgentDetection& d = make({DetectionRow{"C:\\x\\evil.exe", "default", "Trojan.Evil"}});
+  d.onFileAdded("C:\\x\\evil.exe", "2008.03.15, 14:05:09");
+  d.checkPendingFiles();
+  const FileAlert raised{"2008.03.15, 14:05:09", "Trojan.Evil", "C:\\x\\evil.exe", "default"};
+  ASSERT_EQ(channel.readFileAlert(), raised);
+  for (int tick = 0; tick < 3; ++tick) {
+    for (int i = 0; i < 50; ++i)
+      d.onFileAdded("C:\\x\\new" + std::to_string(tick) + "_" + std::to_string(i), "2008.03.15, 14:05:10");
+    d.checkPendingFiles();
+    EXPECT_EQ(channel.readFileAlert(), raised) << "tick " << tick;  // what the alert window reads
+  }
+  // Answered: the channel shows the newest new file again.
+  answer();
+  d.checkPendingFiles();
+  EXPECT_EQ(value(ch::kFileCheck), "1");
+  EXPECT_EQ(value(ch::kFileObject), "C:\\x\\new2_49");
+  EXPECT_EQ(posts.posted.size(), 1u);
+}
+
+TEST_F(Detection, ABurstIsNotedOncePerCheckWithItsNewestFile) {
+  AgentDetection& d = make({});
+  for (int i = 0; i < 1000; ++i) d.onFileAdded("C:\\b\\f" + std::to_string(i), "t");
+  EXPECT_EQ(value(ch::kFileObject), "C:\\b\\f0");  // the first of the period, at once
+  d.checkPendingFiles();
+  EXPECT_EQ(value(ch::kFileObject), "C:\\b\\f999");
+  EXPECT_EQ(d.counters().filesChecked, 1000u);
+}
+
 TEST_F(Detection, APathListedTwiceRaisesOneAlertPerRowInTableOrder) {
   AgentDetection& d = make({DetectionRow{"C:\\p", "default", "Second"},
                             DetectionRow{"C:\\q", "default", "Other"},

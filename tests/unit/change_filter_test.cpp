@@ -182,6 +182,23 @@ TEST(ChangeDecoder, AnOldNameWithoutItsNewNameIsARemoval) {
   EXPECT_EQ(out[1].kind, ChangeKind::Added);
 }
 
+TEST(ChangeDecoder, ANewNameWithoutItsOldNameIsAnAddition) {
+  BufferBuilder b;
+  const size_t r1 = b.add(5, u"download.exe");
+  const size_t r2 = b.add(4, u"a.tmp");
+  const size_t r3 = b.add(5, u"a.exe");
+  b.link(r1, r2);
+  b.link(r2, r3);
+  agent::ChangeDecoder decoder("C:\\d");
+  bool malformed;
+  const auto out = decoder.decode(b.bytes.data(), b.bytes.size(), &malformed);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].kind, ChangeKind::Added);
+  EXPECT_EQ(out[0].path, "C:\\d\\download.exe");
+  EXPECT_EQ(out[1].kind, ChangeKind::Renamed);
+  EXPECT_EQ(out[1].newPath, "C:\\d\\a.exe");
+}
+
 TEST(ChangeDecoder, HostileBuffers) {
   struct Case {
     const char* what;

@@ -76,6 +76,34 @@ TEST(Win32FileSystem, ListingGivesNamesAttributesAndSizesOfAnyName) {
   EXPECT_FALSE(files.exists(root));
 }
 
+// The agent takes an entry made since a moment as new by its creation time.
+TEST(Win32FileSystem, ListingGivesCreationTimes) {
+  TempDir dir;
+  const std::string root = folderOf(dir);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const uint64_t nowTicks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  writeFile(dir.file("new.txt"), "n");
+  writeFile(dir.file("dated.txt"), "d");
+  const uint64_t dated = nowTicks - 24ull * 3600 * 10'000'000;  // a day earlier
+  HANDLE h = CreateFileW(text::widen(dir.file("dated.txt")).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const FILETIME t{static_cast<DWORD>(dated), static_cast<DWORD>(dated >> 32)};
+  ASSERT_TRUE(SetFileTime(h, &t, &t, &t));  // Wine keeps no creation time apart from the others
+  CloseHandle(h);
+  std::map<std::string, uint64_t> created;
+  win32::Win32FileSystem files;
+  ASSERT_TRUE(files.listFolder(root, [&](const platform::FolderEntry& e) {
+    created[e.name] = e.created;
+    return true;
+  }));
+  constexpr uint64_t kTwoSeconds = 2 * 10'000'000;
+  EXPECT_GE(created["new.txt"] + kTwoSeconds, nowTicks);
+  EXPECT_LE(created["new.txt"], nowTicks + 60 * kTwoSeconds);
+  EXPECT_EQ(created["dated.txt"] / 10'000'000, dated / 10'000'000);
+}
+
 TEST(Win32FileSystem, ReadOnlyAndLockedFilesStayAndSoDoTheirFolders) {
   TempDir dir;
   const std::string root = folderOf(dir) + "\\tree";

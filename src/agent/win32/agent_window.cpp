@@ -10,6 +10,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
 #include "scan/definition_database.h"
+#include "settings/key_layout.h"
 #include "scan/win32/item_path_win32.h"
 
 namespace agent {
@@ -25,6 +26,12 @@ constexpr FilterBox kFilterBoxes[] = {
     {IDC_CREATION, FILE_NOTIFY_CHANGE_CREATION},       {IDC_LAST_WRITE, FILE_NOTIFY_CHANGE_LAST_WRITE},
     {IDC_SECURITY, FILE_NOTIFY_CHANGE_SECURITY},       {IDC_ATTRIBUTES, FILE_NOTIFY_CHANGE_ATTRIBUTES},
 };
+
+uint64_t systemFileTime() {
+  FILETIME t;
+  GetSystemTimeAsFileTime(&t);
+  return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
 
 std::string nowAsFileTime() {
   SYSTEMTIME t;
@@ -54,6 +61,7 @@ std::span<const ui::Dialog::Entry> AgentWindow::messageTable() const {
       {WM_COMMAND, IDCANCEL, &bind<AgentWindow, &AgentWindow::onCancel>},
       {kWmStartupWatchEnded, 0, &bind<AgentWindow, &AgentWindow::onStartupWatchEnded>},
       {kWmStartupChanged, 0, &bind<AgentWindow, &AgentWindow::onStartupChanged>},
+      {kWmChannelChanged, 0, &bind<AgentWindow, &AgentWindow::onChannelChanged>},
       {WM_TIMER, 0, &bind<AgentWindow, &AgentWindow::onTimer>},
       {kWmAgentTrustReset, 0, &bind<AgentWindow, &AgentWindow::onTrustReset>},
   };
@@ -95,6 +103,7 @@ INT_PTR AgentWindow::onInitDialog(WPARAM, LPARAM) {
   SetTimer(w, kTimerHide, 1, nullptr);
   SetTimer(w, kTimerCheckFiles, kCheckFilesMs, nullptr);
   startStartupWatchers();
+  startAnswerWatch();
   starting_ = false;
   if (closeAfterStart_) PostMessageW(w, WM_CLOSE, 0, 0);
   return TRUE;
@@ -170,8 +179,10 @@ void AgentWindow::startWatching() {
   if (watcher_.isWatching(kWatchedDirectory)) watcher_.unwatchDirectory(kWatchedDirectory);
   const bool subdirectories = IsDlgButtonChecked(window(), IDC_WATCH_SUBDIRS) == BST_CHECKED;
   AgentLog& log = *this;
-  auto handler = std::make_shared<AgentChangeHandler>(*detection_, log, nowAsFileTime,
-                                                      [this] { runOverdueTimedWork(); });
+  auto handler = std::make_shared<AgentChangeHandler>(
+      *detection_, log, nowAsFileTime, [this] { runOverdueTimedWork(); },
+      FolderAccess{&files_, systemFileTime});
+  changeHandler_ = handler;
   if (const long error = watcher_.watchDirectory(kWatchedDirectory, filter, handler, subdirectories))
     logLine("Watch error " + std::to_string(error) + ": " + kWatchedDirectory);
 }
@@ -186,7 +197,15 @@ void AgentWindow::startStartupWatchers() {
   machineRunWatcher_->start();
 }
 
+void AgentWindow::startAnswerWatch() {
+  HWND w = window();
+  answerWatch_.emplace(HKEY_LOCAL_MACHINE, keys::kConfidence,
+                       [w] { PostMessageW(w, kWmChannelChanged, 0, 0); });
+  answerWatch_->start();
+}
+
 void AgentWindow::stopWatching() {
+  answerWatch_.reset();
   userRunWatcher_.reset();  // each signals its thread and joins it
   machineRunWatcher_.reset();
   watcher_.unwatchAll();
@@ -244,6 +263,7 @@ INT_PTR AgentWindow::onTimer(WPARAM id, LPARAM) {
 
 void AgentWindow::checkFiles() {
   lastCheck_ = GetTickCount64();
+  if (changeHandler_) changeHandler_->searchAfterBurst();
   detection_->checkPendingFiles();
   deliverFindings();
 }
@@ -274,6 +294,11 @@ INT_PTR AgentWindow::onStartupChanged(WPARAM, LPARAM) {
 }
 
 INT_PTR AgentWindow::onStartupWatchEnded(WPARAM, LPARAM) { return 0; }
+
+INT_PTR AgentWindow::onChannelChanged(WPARAM, LPARAM) {
+  if (detection_ && !closing_ && detection_->queuedFindings() > 0) deliverFindings();
+  return 0;
+}
 
 INT_PTR AgentWindow::onTrustReset(WPARAM, LPARAM) {
   if (detection_) detection_->resetTrustVerdict();

@@ -11,12 +11,15 @@
 #include <span>
 #include <string>
 
+#include "agent/agent_change_handler.h"
 #include "agent/agent_channel.h"
 #include "agent/detection.h"
 #include "agent/startup_report.h"
 #include "agent/win32/directory_watcher.h"
+#include "agent/win32/key_change_watch.h"
 #include "agent/win32/startup_watcher.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/win32_file_system.h"
 #include "settings/registry_store.h"
 #include "ui/dialog.h"
 
@@ -25,6 +28,7 @@ namespace agent {
 // Messages between the agent's own threads.
 inline constexpr UINT kWmStartupWatchEnded = WM_USER;       // 0x400
 inline constexpr UINT kWmStartupChanged = WM_USER + 1;      // 0x401
+inline constexpr UINT kWmChannelChanged = WM_USER + 2;      // a value of the alert channel was set
 
 inline constexpr UINT kTimerHide = 1;
 inline constexpr UINT kTimerCheckFiles = 2;
@@ -59,6 +63,7 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   INT_PTR onTimer(WPARAM, LPARAM);
   INT_PTR onStartupChanged(WPARAM, LPARAM);
   INT_PTR onStartupWatchEnded(WPARAM, LPARAM);
+  INT_PTR onChannelChanged(WPARAM, LPARAM);
   INT_PTR onTrustReset(WPARAM, LPARAM);
   INT_PTR onPaint(WPARAM, LPARAM);
   INT_PTR onQueryDragIcon(WPARAM, LPARAM);
@@ -70,6 +75,7 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   void checkInitialBoxes();
   void startWatching();
   void startStartupWatchers();
+  void startAnswerWatch();
   void stopWatching();
   void deliverFindings();
   void checkFiles();
@@ -84,10 +90,15 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   AgentChannel channel_;
   TrustedZone trust_;
   std::optional<AgentDetection> detection_;
+  win32::Win32FileSystem files_;  // where the change handler looks for missed files
+  std::shared_ptr<AgentChangeHandler> changeHandler_;
   DirectoryWatcher watcher_;
   StartupReportQueue reports_;
   std::optional<StartupWatcher> userRunWatcher_;
   std::optional<StartupWatcher> machineRunWatcher_;
+  // Tells the window when the channel's values are set, so a queued finding
+  // goes out as soon as the main program has answered the last alert.
+  std::optional<KeyChangeWatch> answerWatch_;
   win32::unique_handle mutex_;
   HICON icon_ = nullptr;
   std::string programFolder_;

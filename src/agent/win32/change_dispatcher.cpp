@@ -36,8 +36,21 @@ void ChangeDispatcher::detachHandler() {
   handler_.reset();
 }
 
+bool ChangeDispatcher::queue(DelayedNotifier& notifier, Notification n) {
+  return notifier.send(std::make_unique<NotificationTask>(shared_from_this(), std::move(n)));
+}
+
 void ChangeDispatcher::send(DelayedNotifier& notifier, Notification n) {
-  notifier.send(std::make_unique<NotificationTask>(shared_from_this(), std::move(n)));
+  reportUnsentChanges(notifier);
+  const bool change = n.kind == ChangeKind::Added || n.kind == ChangeKind::Removed ||
+                      n.kind == ChangeKind::Modified || n.kind == ChangeKind::Renamed;
+  if (!queue(notifier, std::move(n)) && change) changesUnsent_ = true;
+}
+
+void ChangeDispatcher::reportUnsentChanges(DelayedNotifier& notifier) {
+  if (changesUnsent_.exchange(false) &&
+      !queue(notifier, Notification{ChangeKind::ReadError, directory_, {}, ERROR_NOTIFY_ENUM_DIR}))
+    changesUnsent_ = true;
 }
 
 bool ChangeDispatcher::sendStopNoticeAndWait(DelayedNotifier& notifier, DWORD timeoutMs) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,8 +28,13 @@ class ChangeDispatcher : public std::enable_shared_from_this<ChangeDispatcher> {
   void detachHandler();
   unsigned flags() const { return filter_.flags(); }
 
-  // Queues `n` on `notifier` for the delivering thread.
+  // Queues `n` on `notifier` for the delivering thread. A change that cannot
+  // be queued (the delivering thread's queue is full) is not dropped in
+  // silence: lost changes (ERROR_NOTIFY_ENUM_DIR) are reported as soon as a
+  // notification can be queued again.
   void send(DelayedNotifier& notifier, Notification n);
+  // Reports changes that could not be queued, if any (the worker's tick).
+  void reportUnsentChanges(DelayedNotifier& notifier);
   // Sends the stop notice (unless the flags silence it) and waits up to
   // `timeoutMs` for its delivery; false when it was not delivered in time.
   bool sendStopNoticeAndWait(DelayedNotifier& notifier, DWORD timeoutMs);
@@ -40,12 +46,14 @@ class ChangeDispatcher : public std::enable_shared_from_this<ChangeDispatcher> {
 
  private:
   void call(ChangeHandler& h, const Notification& n);
+  bool queue(DelayedNotifier& notifier, Notification n);
 
   std::mutex mutex_;  // guards handler_
   std::shared_ptr<ChangeHandler> handler_;
   NotificationFilter filter_;
   const std::string directory_;
   win32::unique_handle stopDelivered_;
+  std::atomic<bool> changesUnsent_{false};
 };
 
 }  // namespace agent

@@ -489,8 +489,12 @@ std::vector<DirectoryWatcher::WatchRecord*> DirectoryWatcher::recordsBeingRead()
 void DirectoryWatcher::onTick() {
   // Records are freed only after the worker has answered their stop, so these
   // pointers stay good while the worker is here.
-  for (WatchRecord* r : recordsBeingRead())
-    if (const long error = vanishedFolderError(r->handle.get(), r->directory)) failWatch(*r, error);
+  for (WatchRecord* r : recordsBeingRead()) {
+    if (const long error = vanishedFolderError(r->handle.get(), r->directory))
+      failWatch(*r, error);
+    else
+      r->dispatcher->reportUnsentChanges(r->notifier);
+  }
   const ULONGLONG now = GetTickCount64();
   for (WatchRecord* r : cancelling_) {
     if (r->handle && now >= r->forceCloseAt) r->handle.reset();

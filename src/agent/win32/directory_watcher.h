@@ -6,8 +6,9 @@
 // and handed to the watch's ChangeHandler.
 //
 // Lost changes are reported, never silent: a read that completes without
-// records, or with ERROR_NOTIFY_ENUM_DIR, gives onReadError(1022) and the
-// watch goes on; a buffer that does not decode gives onReadError(13) for what
+// records, or with ERROR_NOTIFY_ENUM_DIR, or a change that could not be
+// queued for the delivering thread, gives onReadError(1022) and the watch
+// goes on; a buffer that does not decode gives onReadError(13) for what
 // could not be read. Any other failed read, or the watched folder vanishing
 // (checked every second), gives onReadError with its code, then
 // onWatchStopped, and ends the watch.

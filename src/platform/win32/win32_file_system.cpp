@@ -37,6 +37,8 @@ bool Win32FileSystem::listFolder(const std::string& folder,
     entry.size = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                      ? 0
                      : (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    entry.created = (static_cast<uint64_t>(data.ftCreationTime.dwHighDateTime) << 32) |
+                    data.ftCreationTime.dwLowDateTime;
     if (!visit(entry)) break;
   } while (FindNextFileW(find.get(), &data));
   return true;

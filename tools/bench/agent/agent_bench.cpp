@@ -4,7 +4,8 @@
 // window would), whether each named a different listed file, and the time
 // from a listed file's creation to its alert.
 //
-// usage: agent_bench WARDSEL_EXE [FILES] [LISTED]     (Windows paths)
+// usage: agent_bench WARDSEL_EXE [FILES] [LISTED] [PER_FOLDER] [NAME_LENGTH]
+//        (Windows paths; long names fill the watch's buffer sooner)
 #include <windows.h>
 
 #include <algorithm>
@@ -52,15 +53,17 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: agent_bench WARDSEL_EXE [FILES] [LISTED]\n");
+    std::fprintf(stderr, "usage: agent_bench WARDSEL_EXE [FILES] [LISTED] [PER_FOLDER] [NAME_LENGTH]\n");
     return 2;
   }
   const int files = argc > 2 ? std::atoi(argv[2]) : 10000;
   const int listed = argc > 3 ? std::atoi(argv[3]) : 100;
-  const int perFolder = 1000;
+  const int perFolder = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1000;
+  const int nameLength = argc > 5 ? std::clamp(std::atoi(argv[5]), 0, 200) : 0;
   const std::string tree = "C:\\tv_bench_" + std::to_string(GetCurrentProcessId());
+  const std::string padding(static_cast<size_t>(nameLength), 'n');
   auto pathOf = [&](int i) {
-    return tree + "\\d" + std::to_string(i / perFolder) + "\\f" + std::to_string(i) + ".exe";
+    return tree + "\\d" + std::to_string(i / perFolder) + "\\f" + std::to_string(i) + padding + ".exe";
   };
   const int step = files / listed;
 
@@ -147,12 +150,36 @@ int main(int argc, char** argv) {
     Sleep(10);
   const Clock::duration caughtUp = Clock::now() - burstEnd;
   mainThread.join();
-  const LRESULT logged = SendMessageW(log, LB_GETCOUNT, 0, 0) - linesBefore - folders;
+  // The new files of the burst in the log, each once; lines that are no new
+  // path of the burst, or a path logged twice, are shown.
+  long logged = 0;
+  {
+    std::set<std::wstring> lines;
+    std::set<std::string> newFiles, newFolders;
+    for (int i = 0; i < files; ++i) newFiles.insert(pathOf(i));
+    for (int f = 0; f < folders; ++f) newFolders.insert(tree + "\\d" + std::to_string(f));
+    const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = linesBefore; i < count; ++i) {
+      wchar_t line[1024] = L"";
+      if (SendMessageW(log, LB_GETTEXTLEN, i, 0) >= 1024) continue;
+      SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+      const bool ours = std::wstring(line).rfind(w(tree + "\\"), 0) == 0;
+      if (!ours || !lines.insert(line).second)
+        std::printf("log line %s: %s\n", ours ? "twice" : "other", text::narrow(line).c_str());
+      else if (newFiles.count(text::narrow(line)))
+        ++logged;
+      else if (!newFolders.count(text::narrow(line)))
+        std::printf("log line unexpected: %s\n", text::narrow(line).c_str());
+    }
+  }
 
   std::vector<double> latencies;
   std::set<std::string> named;
+  int ownPayload = 0;  // the alert shows its listed file's own detection name
   for (const auto& a : main.alerts()) {
     named.insert(a.file.path);
+    for (int k = 0; k < listed; ++k)
+      if (a.file.path == pathOf(k * step) && a.file.object == "Bench.Listed" + std::to_string(k)) ++ownPayload;
     const auto it = createdAt.find(a.file.path);
     if (it != createdAt.end()) latencies.push_back(ms(a.at - it->second));
   }
@@ -172,14 +199,15 @@ int main(int argc, char** argv) {
   std::printf("files created:        %d in %.0f ms (%.2f x the baseline)\n", files, ms(burst),
               ms(burst) / ms(baseline));
   std::printf("agent caught up:      %.0f ms after the burst ended\n", ms(caughtUp));
-  std::printf("new files logged:     %ld of %d\n", static_cast<long>(logged), files);
+  std::printf("new files logged:     %ld of %d (each logged file is checked)\n", logged, files);
   std::printf("alerts:               %zu (goal %d), different listed files named: %zu%s\n",
               main.alerts().size(), listed, named.size(), allAlerts ? "" : "  [TIMED OUT]");
+  std::printf("own payload:          %d of %zu alerts\n", ownPayload, main.alerts().size());
   if (!latencies.empty())
     std::printf("creation -> alert:    median %.0f ms, worst %.0f ms\n",
                 latencies[latencies.size() / 2], latencies.back());
   const bool ok = logged == files && static_cast<int>(main.alerts().size()) == listed &&
-                  static_cast<int>(named.size()) == listed;
+                  static_cast<int>(named.size()) == listed && ownPayload == listed;
   std::printf("%s\n", ok ? "OK" : "NOT OK");
   return ok ? 0 : 1;
 }
