@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/console.h"
@@ -15,6 +17,7 @@
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_registry.h"
 #include "scan/definition_tables.h"
+#include "scan/digest_index.h"
 #include "scan/win32/item_path_win32.h"
 #include "scan/remedy.h"
 #include "scan/scan_engine.h"
@@ -188,10 +191,22 @@ int main(int argc, char** argv) {
 
   scan::ScanSetup setup;
   setup.pathContext = scan::currentItemPathContext();
+  // Only the full scan reads the digest table. It and its index are built on
+  // a thread of their own while the processes and the database are scanned.
+  std::vector<scan::DigestRow> digestTable;
+  std::optional<scan::DigestIndex> digestIndex;
+  std::thread digestLoader;
+  if (args->full) {
+    digestLoader = std::thread([&] {
+      digestTable = scan::loadDigestDefinitions(database, nullptr);
+      digestIndex.emplace(digestTable);
+    });
+    setup.awaitDigestIndex = [&]() -> const scan::DigestIndex* {
+      digestLoader.join();
+      return &*digestIndex;
+    };
+  }
   const auto processTable = scan::loadProcessDefinitions(database, setup.pathContext, nullptr);
-  // Only the full scan reads the digest table.
-  const auto digestTable =
-      args->full ? scan::loadDigestDefinitions(database, nullptr) : std::vector<scan::DigestRow>{};
   setup.database = &database;
   setup.processTable = &processTable;
   setup.digestTable = &digestTable;
@@ -214,6 +229,7 @@ int main(int argc, char** argv) {
   ConsoleScanObserver observer(progress);
   scan::ScanEngine engine({files, processes, store}, g_flags);
   engine.run(setup, observer);
+  if (digestLoader.joinable()) digestLoader.join();  // a scan that never reached its full phase
   progress.clear();
 
   std::vector<scan::ResultRow> rows = engine.results();

@@ -1,5 +1,7 @@
 #include "scan/base64_decoder.h"
 
+#include <utility>
+
 namespace scan {
 namespace {
 
@@ -25,12 +27,27 @@ int sextet(unsigned char c) { return kSextets.value[c]; }
 }  // namespace
 
 void Base64Decoder::decode(std::string_view text) {
-  result_.clear();
-  result_.reserve(text.size() / 4 * 3);
+  // At most three bytes for every four characters; written in place.
+  result_.resize(text.size() / 4 * 3 + 3);
+  char* out = result_.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
   int group[4];
   int filled = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int v = sextet(static_cast<unsigned char>(text[i]));
+  for (size_t i = 0; i < n;) {
+    // Four alphabet characters at a group's start (no "=", nothing skipped)
+    // always give three bytes, wherever the group stands.
+    if (filled == 0 && n - i >= 4) {
+      const int a = sextet(in[i]), b = sextet(in[i + 1]), c = sextet(in[i + 2]), d = sextet(in[i + 3]);
+      if (((a | b | c | d) & ~63) == 0) {
+        *out++ = static_cast<char>((a << 2) | (b >> 4));
+        *out++ = static_cast<char>(((b & 0x0F) << 4) | (c >> 2));
+        *out++ = static_cast<char>(((c & 0x03) << 6) | d);
+        i += 4;
+        continue;
+      }
+    }
+    const int v = sextet(in[i++]);
     if (v < 0) continue;
     group[filled++] = v;
     if (filled < 4) continue;
@@ -42,26 +59,27 @@ void Base64Decoder::decode(std::string_view text) {
     const auto byte1 = [&] { return static_cast<char>(((bits(1) & 0x0F) << 4) | (bits(2) >> 2)); };
     const auto byte2 = [&] { return static_cast<char>(((bits(2) & 0x03) << 6) | bits(3)); };
 
-    const size_t following = text.size() - i - 1;
+    const size_t following = n - i;
     if (following < 4) {
       if (group[1] == kPad) {
-        result_ += static_cast<char>(bits(0) << 2);
-        return;
+        *out++ = static_cast<char>(bits(0) << 2);
+        break;
       }
       if (group[2] == kPad) {
-        result_ += byte0();
-        return;
+        *out++ = byte0();
+        break;
       }
       if (group[3] == kPad) {
-        result_ += byte0();
-        result_ += byte1();
-        return;
+        *out++ = byte0();
+        *out++ = byte1();
+        break;
       }
     }
-    result_ += byte0();
-    result_ += byte1();
-    result_ += byte2();
+    *out++ = byte0();
+    *out++ = byte1();
+    *out++ = byte2();
   }
+  result_.resize(static_cast<size_t>(out - result_.data()));
 }
 
 std::string Base64Decoder::result() const {
@@ -69,10 +87,21 @@ std::string Base64Decoder::result() const {
   return nul == std::string::npos ? result_ : result_.substr(0, nul);
 }
 
+std::string_view Base64Decoder::resultView() const {
+  const std::string_view all = result_;
+  return all.substr(0, all.find('\0'));
+}
+
+std::string Base64Decoder::takeResult() {
+  const size_t nul = result_.find('\0');
+  if (nul != std::string::npos) result_.resize(nul);
+  return std::move(result_);
+}
+
 std::string decodeBase64(std::string_view text) {
   Base64Decoder decoder;
   decoder.decode(text);
-  return decoder.result();
+  return decoder.takeResult();
 }
 
 }  // namespace scan

@@ -15,6 +15,10 @@ class Base64Decoder {
   // The decoded bytes as a text: like every record of the database it ends at
   // its first NUL byte.
   std::string result() const;
+  // The same, moved out: the decoder is empty afterwards.
+  std::string takeResult();
+  // The same without a copy, valid until the next decode.
+  std::string_view resultView() const;
 
  private:
   std::string result_;

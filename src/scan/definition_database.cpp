@@ -7,23 +7,56 @@
 
 namespace scan {
 
+std::string RecordDecoder::text(std::string_view base64, bool repeats) {
+  decoder_.decode(base64);
+  const std::string_view bytes = decoder_.resultView();
+  if (text::isAscii(bytes)) return std::string(bytes);
+  if (!repeats) return text::cp949ToUtf8(bytes);
+  std::string key(bytes);
+  if (const auto known = utf8Of_.find(key); known != utf8Of_.end()) return known->second;
+  // A table of distinct texts must not grow without end.
+  if (utf8Of_.size() >= kMaxRemembered) utf8Of_.clear();
+  std::string utf8 = text::cp949ToUtf8(bytes);
+  utf8Of_.emplace(std::move(key), utf8);
+  return utf8;
+}
+
+namespace {
+
+// The first `n` fields of a record separated by "#"; false when it has fewer.
+bool leadingFields(std::string_view record, size_t n, std::string_view* fields) {
+  for (size_t k = 0; k < n; ++k) {
+    const size_t end = record.find('#');
+    if (end == std::string_view::npos) {
+      if (k + 1 < n) return false;
+      fields[k] = record;
+      return true;
+    }
+    fields[k] = record.substr(0, end);
+    record.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<FileItem> parseFileItem(std::string_view record) {
-  std::vector<std::string> f = text::split(record, '#');
-  if (f.size() < 3) return std::nullopt;
-  return FileItem{std::move(f[0]), std::move(f[1]), std::move(f[2])};
+  std::string_view f[3];
+  if (!leadingFields(record, 3, f)) return std::nullopt;
+  return FileItem{std::string(f[0]), std::string(f[1]), std::string(f[2])};
 }
 
 std::optional<RegistryItem> parseRegistryItem(std::string_view record) {
-  std::vector<std::string> f = text::split(record, '#');
-  if (f.size() < 5) return std::nullopt;
-  return RegistryItem{std::move(f[0]), std::move(f[1]), std::move(f[2]), std::move(f[3]),
-                      std::move(f[4])};
+  std::string_view f[5];
+  if (!leadingFields(record, 5, f)) return std::nullopt;
+  return RegistryItem{std::string(f[0]), std::string(f[1]), std::string(f[2]), std::string(f[3]),
+                      std::string(f[4])};
 }
 
 std::optional<DigestItem> parseDigestItem(std::string_view record) {
-  std::vector<std::string> f = text::split(record, '#');
-  if (f.size() < 3) return std::nullopt;
-  return DigestItem{std::move(f[0]), std::move(f[1]), std::move(f[2])};
+  std::string_view f[3];
+  if (!leadingFields(record, 3, f)) return std::nullopt;
+  return DigestItem{std::string(f[0]), std::string(f[1]), std::string(f[2])};
 }
 
 DefinitionDatabase DefinitionDatabase::load(platform::FileSystem& files, const std::string& path,
@@ -53,12 +86,13 @@ int DefinitionDatabase::digestDefinitionCount() const {
                   ini_.highestSectionIndex(dbkey::kDigestPrefix));
 }
 
+// Only sections the file holds are named, so the stored count alone bounds them.
 std::vector<int> DefinitionDatabase::definitionNumbers() const {
-  return ini_.sectionNumbers(dbkey::kDefinitionPrefix, definitionCount());
+  return ini_.sectionNumbers(dbkey::kDefinitionPrefix, ini_.count(dbkey::kTotalCount, dbkey::kCount));
 }
 
 std::vector<int> DefinitionDatabase::digestDefinitionNumbers() const {
-  return ini_.sectionNumbers(dbkey::kDigestPrefix, digestDefinitionCount());
+  return ini_.sectionNumbers(dbkey::kDigestPrefix, ini_.count(dbkey::kTotalCountMd5, dbkey::kCount));
 }
 
 IniFile::SectionId DefinitionDatabase::numberedSection(std::string_view prefix, int i) const {
@@ -67,9 +101,14 @@ IniFile::SectionId DefinitionDatabase::numberedSection(std::string_view prefix, 
 }
 
 std::string DefinitionDatabase::decodedValue(IniFile::SectionId section, std::string_view key) const {
+  RecordDecoder decoder;
+  return decodedValue(section, key, decoder, /*repeats=*/false);
+}
+
+std::string DefinitionDatabase::decodedValue(IniFile::SectionId section, std::string_view key,
+                                             RecordDecoder& decoder, bool repeats) const {
   lookups_->fetch_add(1, std::memory_order_relaxed);
-  std::string bytes = decodeBase64(ini_.value(section, key));
-  return text::isAscii(bytes) ? bytes : text::cp949ToUtf8(bytes);
+  return decoder.text(ini_.value(section, key), repeats);
 }
 
 // Keys past the count are never read; keys absent below it hold no record.
@@ -100,12 +139,24 @@ Definition DefinitionDatabase::definition(int i, bool withRegistry) const {
 }
 
 DigestDefinition DefinitionDatabase::digestDefinition(int i) const {
-  const IniFile::SectionId section = numberedSection(dbkey::kDigestPrefix, i);
+  RecordDecoder decoder;
+  return digestDefinitionIn(ini_.section(std::string(dbkey::kDigestPrefix) + std::to_string(i)), decoder);
+}
+
+std::vector<IniFile::SectionId> DefinitionDatabase::digestDefinitionSections() const {
+  return ini_.numberedSections(dbkey::kDigestPrefix, ini_.count(dbkey::kTotalCountMd5, dbkey::kCount));
+}
+
+DigestDefinition DefinitionDatabase::digestDefinitionIn(IniFile::SectionId section,
+                                                        RecordDecoder& decoder) const {
+  lookups_->fetch_add(1, std::memory_order_relaxed);
   DigestDefinition d;
-  d.name = decodedValue(section, dbkey::kName);
-  d.info = decodedValue(section, dbkey::kInfo);
+  d.name = decodedValue(section, dbkey::kName, decoder, /*repeats=*/true);
+  d.info = decodedValue(section, dbkey::kInfo, decoder, /*repeats=*/true);
   for (int j : itemNumbers(section, dbkey::kFileCount, dbkey::kFilePrefix)) {
-    if (auto item = parseDigestItem(decodedValue(section, dbkey::kFilePrefix + std::to_string(j))))
+    const std::string record =
+        decodedValue(section, dbkey::kFilePrefix + std::to_string(j), decoder, /*repeats=*/false);
+    if (auto item = parseDigestItem(record))
       d.items.push_back(std::move(*item));
     else
       ++d.shortRecords;

@@ -6,15 +6,31 @@
 
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scan/base64_decoder.h"
 #include "scan/ini_file.h"
 
 namespace scan {
+
+// Turns stored values into UTF-8 text: Base64, then CP949 unless the bytes
+// are ASCII. One buffer serves every value; texts that repeat across a
+// table (types, names shared by many rows) are converted once.
+class RecordDecoder {
+ public:
+  // `repeats`: the text is likely to come again (remembered, up to a bound).
+  std::string text(std::string_view base64, bool repeats);
+
+ private:
+  static constexpr size_t kMaxRemembered = 4096;
+  Base64Decoder decoder_;
+  std::unordered_map<std::string, std::string> utf8Of_;
+};
 
 // The location kinds of a file item, and the other kinds a finding can have.
 namespace kind {
@@ -125,6 +141,11 @@ class DefinitionDatabase {
   // registry items (only the scan reads them).
   Definition definition(int i, bool withRegistry = true) const;
   DigestDefinition digestDefinition(int i) const;
+  // For a walk over every digest definition at the cost a large table wants:
+  // the sections of digestDefinitionNumbers(), found once, in that order, and
+  // the definition in one of them, read as digestDefinition() reads it.
+  std::vector<IniFile::SectionId> digestDefinitionSections() const;
+  DigestDefinition digestDefinitionIn(IniFile::SectionId section, RecordDecoder& decoder) const;
 
   const IniFile& ini() const { return ini_; }
   // Sections and keys looked up so far by the readers: lets a test bound the
@@ -133,6 +154,8 @@ class DefinitionDatabase {
 
  private:
   std::string decodedValue(IniFile::SectionId section, std::string_view key) const;
+  std::string decodedValue(IniFile::SectionId section, std::string_view key, RecordDecoder& decoder,
+                           bool repeats) const;
   IniFile::SectionId numberedSection(std::string_view prefix, int i) const;
   std::vector<int> itemNumbers(IniFile::SectionId section, std::string_view countKey,
                                std::string_view prefix) const;

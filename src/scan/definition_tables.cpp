@@ -51,17 +51,22 @@ std::vector<ProcessDefinitionRow> loadProcessDefinitions(
 std::vector<DigestRow> loadDigestDefinitions(const DefinitionDatabase& db, WorkFlags* flags,
                                              const std::function<void(const DigestRow&)>& onRow) {
   std::vector<DigestRow> rows;
-  const std::vector<int> numbers = db.digestDefinitionNumbers();
+  const std::vector<IniFile::SectionId> sections = db.digestDefinitionSections();
   // Most digest definitions hold one item.
-  rows.reserve(numbers.size());
-  for (int i : numbers) {
+  rows.reserve(sections.size());
+  RecordDecoder decoder;
+  for (IniFile::SectionId section : sections) {
     if (stopRequested(flags)) break;
-    DigestDefinition d = db.digestDefinition(i);
-    for (DigestItem& item : d.items)
+    DigestDefinition d = db.digestDefinitionIn(section, decoder);
+    for (size_t k = 0; k < d.items.size(); ++k) {
+      DigestItem& item = d.items[k];
+      // The last row of a definition takes its name and type.
+      const bool last = k + 1 == d.items.size();
       emit(rows,
-           DigestRow{std::move(item.fileName), d.name, d.info, std::move(item.digest),
-                     std::move(item.size)},
+           DigestRow{std::move(item.fileName), last ? std::move(d.name) : d.name,
+                     last ? std::move(d.info) : d.info, std::move(item.digest), std::move(item.size)},
            onRow);
+    }
   }
   std::reverse(rows.begin(), rows.end());
   return rows;

@@ -328,6 +328,19 @@ std::vector<int> IniFile::sectionNumbers(std::string_view prefix, int limit) con
   return ascendingDistinct(std::move(numbers));
 }
 
+std::vector<IniFile::SectionId> IniFile::numberedSections(std::string_view prefix, int limit) const {
+  // Section names are distinct, so are their numbers.
+  std::vector<std::pair<int, SectionId>> numbered;
+  for (SectionId s = 0; s < sections_.size(); ++s)
+    if (const int n = indexAfter(sections_[s].name, prefix); n > 0 && n <= limit) numbered.emplace_back(n, s);
+  // A database written in order needs no sorting.
+  if (!std::is_sorted(numbered.begin(), numbered.end())) std::sort(numbered.begin(), numbered.end());
+  std::vector<SectionId> ids;
+  ids.reserve(numbered.size());
+  for (const auto& [n, id] : numbered) ids.push_back(id);
+  return ids;
+}
+
 std::vector<int> IniFile::keyNumbers(SectionId index, std::string_view prefix, int limit) const {
   std::vector<int> numbers;
   if (index >= sections_.size()) return numbers;

@@ -59,6 +59,8 @@ class IniFile {
   // over these cost what the file holds, whatever its counts say.
   std::vector<int> sectionNumbers(std::string_view prefix, int limit) const;
   std::vector<int> keyNumbers(SectionId section, std::string_view prefix, int limit) const;
+  // The sections that sectionNumbers() names, in the same order, already found.
+  std::vector<SectionId> numberedSections(std::string_view prefix, int limit) const;
 
  private:
   // Entries are kept in one array grouped by section (a section is read only

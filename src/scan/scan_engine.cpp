@@ -203,8 +203,9 @@ bool ScanEngine::enterable(const std::string& path, const FolderEntry& entry) co
 
 void ScanEngine::scanFolderTree(const std::string& top) {
   observer_->setLabel(ScanLabel::Progress, texts::kProgressFullScan);
-  const DigestIndex index(*setup_->digestTable);
-  digestIndex_ = &index;
+  std::optional<DigestIndex> ownIndex;
+  digestIndex_ = setup_->awaitDigestIndex ? setup_->awaitDigestIndex() : nullptr;
+  if (!digestIndex_) digestIndex_ = &ownIndex.emplace(*setup_->digestTable);
 
   std::vector<Frame> stack;
   stack.push_back({top, platform::folderEntries(ports_.files, top)});

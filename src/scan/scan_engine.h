@@ -56,6 +56,11 @@ struct ScanSetup {
   const DefinitionDatabase* database = nullptr;
   const std::vector<ProcessDefinitionRow>* processTable = nullptr;  // newest first
   const std::vector<DigestRow>* digestTable = nullptr;              // newest first
+  // Given when the digest table is still being made elsewhere (a loader
+  // thread): the full-scan phase waits through it and uses the index it
+  // returns over *digestTable, so the table is built while the processes and
+  // the database are scanned. Without it the phase indexes the table itself.
+  std::function<const DigestIndex*()> awaitDigestIndex;
   ItemPathContext pathContext;
   bool fullScan = false;
   bool scanPathChecked = false;  // the "ScanPath" box: start at the stored "ScanLocation"

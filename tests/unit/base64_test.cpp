@@ -24,6 +24,10 @@ TEST(Base64Decoder, DecodingRulesTable) {
       {"Q=", ""},                  // incomplete
       {"Q===", "@"},               // second character "=": the first six bits shifted
       {"QUJDREVGR0g=", "ABCDEFGH"},
+      {"QUJD*QUJD", "ABCABC"},     // a skipped character between whole groups
+      {"QU*JDQUJD", "ABCABC"},     // one inside a group: later groups shift with it
+      {"QUJDQUI=", "ABCAB"},       // whole groups, then a padded last group
+      {"QUJDQQ==QUJD", "ABCA"},    // a padded group before the last: zero bits, a NUL
   };
   for (const auto& c : cases) EXPECT_EQ(scan::decodeBase64(c.in), c.out) << '"' << c.in << '"';
 }

@@ -179,6 +179,38 @@ TEST(Scan, AFileIsListedByEveryPhaseAndEveryDigestRowItMatches) {
       << "one digest per file, compared with every matching row";
 }
 
+// tvscan builds the digest table and its index on a thread while the first
+// two phases run: the walk waits for them and finds what it would have found.
+TEST(Scan, ADigestTableStillBeingMadeIsAwaitedBeforeTheWalk) {
+  ScanHarness h;
+  h.files.addFileWithContent("C:\\WINDOWS\\evil.exe", kEicar);
+  h.processes.add(7, "evil.exe");
+  h.content.definitions.push_back(fileDefinition("Evil", {{"evil.exe", "68", "윈도우"}}));
+  h.content.digestDefinitions = {
+      {"ByName", "바이러스", {{"evil.exe", "1", "44d88612fea8a8f36de82e1278abb02f"}}}};
+  h.load();
+  std::vector<scan::DigestRow> table;  // empty until the wait
+  std::optional<scan::DigestIndex> index;
+  std::vector<size_t> rowsShownAtWait;
+  scan::ScanSetup setup;
+  setup.database = &h.database;
+  setup.processTable = &h.processTable;
+  setup.digestTable = &table;
+  setup.pathContext = h.context();
+  setup.fullScan = true;
+  setup.topFolder = "C:\\WINDOWS";
+  setup.awaitDigestIndex = [&]() -> const scan::DigestIndex* {
+    rowsShownAtWait.push_back(h.observer.rows.size());
+    table = scan::loadDigestDefinitions(h.database, nullptr);
+    return &index.emplace(table);
+  };
+  ASSERT_TRUE(h.engine.run(setup, h.observer));
+  EXPECT_EQ(rowsShownAtWait, std::vector<size_t>{2}) << "awaited once, after both earlier phases";
+  std::vector<std::string> names;
+  for (const auto& row : h.observer.rows) names.push_back(row.name + "/" + row.kind);
+  EXPECT_EQ(names, (std::vector<std::string>{"ByName/MD5", "Evil/윈도우", "Evil/윈도우"}));
+}
+
 TEST(ScanFullPhase, WalkOrderTopEntriesAndSkippedFolders) {
   ScanHarness h;
   h.files.addFolder("C:\\Data");

@@ -72,7 +72,9 @@ class ProfileComparison {
       const std::string ours = ourValue(ini, q);
       const std::string where = what + ": [" + q.section + "] " + q.key + " in \"" + hex(bytes) + "\"";
       // The wide reader holds 259 characters, the ANSI one 259 bytes.
-      if (text::utf8ToCp949(wide).size() <= scan::IniFile::kMaxValueBytes) EXPECT_EQ(ours, wide) << where;
+      if (text::utf8ToCp949(wide).size() <= scan::IniFile::kMaxValueBytes) {
+        EXPECT_EQ(ours, wide) << where;
+      }
       EXPECT_EQ(std::string(ini.value(text::utf8ToCp949(q.section), text::utf8ToCp949(q.key))), ansi)
           << where;
       if (ours != text::cp949ToUtf8(ansi)) ++mismatches_;
