@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
   setup.processTable = &processTable;
   setup.digestTable = &digestTable;
   setup.fullScan = args->full;
+  setup.readAhead = true;
   setup.topFolder = top;
   setup.scanPathChecked =
       store.readString(keys::kRoot, keys::kMain, keys::value::kScanPath, keys::kDefault) == keys::kOn;

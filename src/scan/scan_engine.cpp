@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "common/windows_path.h"
 #include "scan/digest_index.h"
+#include "scan/folder_read_ahead.h"
 #include "scan/scan_texts.h"
 #include "settings/key_layout.h"
 
@@ -51,9 +52,13 @@ std::optional<std::string> readRegistryItemData(platform::Registry& registry,
 // stays open while the folders below it are walked.
 struct ScanEngine::Frame {
   std::string folder;
-  std::vector<FolderEntry> entries;
+  std::shared_ptr<const std::vector<FolderEntry>> entries;
   size_t next = 0;
 };
+
+ScanEngine::ScanEngine(ScanPorts ports, WorkFlags& flags) : ports_(ports), flags_(flags), digest_(ports.files) {}
+
+ScanEngine::~ScanEngine() = default;
 
 bool ScanEngine::run(const ScanSetup& setup, ScanObserver& observer) {
   if (running_.exchange(true)) return false;
@@ -70,10 +75,19 @@ bool ScanEngine::run(const ScanSetup& setup, ScanObserver& observer) {
   flags_.busy.store(setup.stoppedBeforeStart ? 0 : 1);
   examined_ = 0;
 
+  std::string top;
+  if (setup.fullScan) {
+    top = setup.topFolder ? *setup.topFolder : storedTopFolder(setup.scanPathChecked);
+    if (setup.readAhead)
+      readAhead_ = std::make_unique<FolderReadAhead>(
+          ports_.files, top,
+          [this](const std::string& path, const FolderEntry& entry) { return enterable(path, entry); },
+          flags_.stopRequest);
+  }
   scanProcesses();
   scanDatabase();
-  if (setup.fullScan)
-    scanFolderTree(setup.topFolder ? *setup.topFolder : storedTopFolder(setup.scanPathChecked));
+  if (setup.fullScan) scanFolderTree(top);
+  readAhead_.reset();
   flags_.busy.store(0);
 
   std::string elapsed;
@@ -208,22 +222,26 @@ void ScanEngine::scanFolderTree(const std::string& top) {
   if (!digestIndex_) digestIndex_ = &ownIndex.emplace(*setup_->digestTable);
 
   std::vector<Frame> stack;
-  stack.push_back({top, platform::folderEntries(ports_.files, top)});
+  stack.push_back({top, listFolder(top)});
   while (!stack.empty()) {
     Frame& frame = stack.back();
-    if (frame.next == frame.entries.size()) {
+    if (frame.next == frame.entries->size()) {
       stack.pop_back();
       continue;
     }
     if (stopRequested()) break;
-    const FolderEntry& entry = frame.entries[frame.next++];
+    const FolderEntry& entry = (*frame.entries)[frame.next++];
     const std::string path = winpath::join(frame.folder, entry.name);
     // At the top every entry is examined, folders included; below it, files.
     if (stack.size() == 1 || !entry.isFolder()) examine(path, entry);
     if (enterable(path, entry))
-      stack.push_back({path, platform::folderEntries(ports_.files, path)});  // `frame` may move
+      stack.push_back({path, listFolder(path)});  // `frame` may move
   }
   digestIndex_ = nullptr;
+}
+
+std::shared_ptr<const std::vector<FolderEntry>> ScanEngine::listFolder(const std::string& folder) {
+  return readAhead_ ? readAhead_->entries(folder) : FolderReadAhead::listNow(ports_.files, folder);
 }
 
 std::string ScanEngine::digestOf(const std::string& path) {

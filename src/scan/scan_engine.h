@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 namespace scan {
 
 class DigestIndex;
+class FolderReadAhead;
 
 // The labels of the scan page (control ids of the main window).
 enum class ScanLabel {
@@ -68,6 +70,9 @@ struct ScanSetup {
   // stopped (each phase ends at its first check) and reports as usual.
   bool stoppedBeforeStart = false;
   std::optional<std::string> topFolder;  // given by the caller instead of the options
+  // The full scan's folders are listed ahead of the walk on a thread of their
+  // own, from the start of the scan: the file-system port must allow that.
+  bool readAhead = false;
   // The elapsed text for the closing message; by default the engine's own count.
   std::function<std::string()> elapsedText;
 };
@@ -80,7 +85,8 @@ struct ScanPorts {
 
 class ScanEngine {
  public:
-  ScanEngine(ScanPorts ports, WorkFlags& flags) : ports_(ports), flags_(flags), digest_(ports.files) {}
+  ScanEngine(ScanPorts ports, WorkFlags& flags);
+  ~ScanEngine();
 
   // Runs one whole scan on the calling thread. A call while another scan
   // runs does nothing and returns false.
@@ -101,6 +107,7 @@ class ScanEngine {
   void scanFileItem(const Definition& d, const FileItem& item);
   void scanRegistryItem(const Definition& d, const RegistryItem& item);
   void scanFolderTree(const std::string& top);
+  std::shared_ptr<const std::vector<platform::FolderEntry>> listFolder(const std::string& folder);
   void examine(const std::string& path, const platform::FolderEntry& entry);
   std::string digestOf(const std::string& path);
   bool enterable(const std::string& path, const platform::FolderEntry& entry) const;
@@ -118,6 +125,7 @@ class ScanEngine {
   int64_t examined_ = 0;
   FileDigest digest_;
   const DigestIndex* digestIndex_ = nullptr;  // during the full-scan phase
+  std::unique_ptr<FolderReadAhead> readAhead_;
   std::vector<uint32_t> matches_;
 };
 

@@ -97,7 +97,11 @@ bool FakeFileSystem::listFolder(const std::string& folder,
   ++listings_;
   if (!node->second.linkTarget.empty()) key = node->second.linkTarget;
   if (!visit({".", kAttributeDirectory, 0}) || !visit({"..", kAttributeDirectory, 0})) return true;
-  const std::vector<std::string> children = children_[key];  // visit may not change it, but be safe
+  // A copy: visit may not change the tree, but be safe. Found, not inserted:
+  // listings may run on two threads at once (the scan's read-ahead).
+  const auto listed = children_.find(key);
+  const std::vector<std::string> children =
+      listed == children_.end() ? std::vector<std::string>{} : listed->second;
   for (const std::string& child : children) {
     const auto it = nodes_.find(child);
     if (it == nodes_.end()) continue;

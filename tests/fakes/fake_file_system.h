@@ -3,6 +3,8 @@
 // as Windows does, entries listed in the order they were added.
 #pragma once
 
+#include <atomic>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -34,7 +36,7 @@ class FakeFileSystem final : public platform::FileSystem {
   bool removeFolder(const std::string& path) override;
   std::unique_ptr<platform::FileReader> openForReading(const std::string& path) override;
 
-  int listings() const { return listings_; }
+  int listings() const { return listings_.load(); }
   // The paths opened for reading, in order.
   const std::vector<std::string>& opened() const { return opened_; }
 
@@ -54,7 +56,7 @@ class FakeFileSystem final : public platform::FileSystem {
   std::map<std::string, Node> nodes_;                          // lower-case path -> node
   std::map<std::string, std::vector<std::string>> children_;  // lower-case folder -> paths
   std::vector<std::string> deniedListing_;
-  int listings_ = 0;
+  std::atomic<int> listings_{0};
   std::vector<std::string> opened_;
 };
 

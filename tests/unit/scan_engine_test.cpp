@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "scan/digest_index.h"
+#include "scan/folder_read_ahead.h"
 #include "scan/scan_texts.h"
 #include "scan_harness.h"
 
@@ -211,27 +212,54 @@ TEST(Scan, ADigestTableStillBeingMadeIsAwaitedBeforeTheWalk) {
   EXPECT_EQ(names, (std::vector<std::string>{"ByName/MD5", "Evil/윈도우", "Evil/윈도우"}));
 }
 
+// With the folders listed ahead on a thread or by the walk itself, the walk
+// is the same.
 TEST(ScanFullPhase, WalkOrderTopEntriesAndSkippedFolders) {
-  ScanHarness h;
-  h.files.addFolder("C:\\Data");
-  h.files.addFile("C:\\Data\\a.txt", 1);
-  h.files.addFile("C:\\Data\\Temporary Internet Files\\x.txt", 1);
-  h.files.addFile("C:\\Data\\Sub\\Temporary Internet Files\\y.txt", 1);
-  h.files.addFile("C:\\Data\\Sub\\b.txt", 1);
-  h.files.addFile("C:\\Data\\c.txt", 1);
-  h.files.addFolderLink("C:\\Data\\Loop", "C:\\Data");
-  h.files.addFile("C:\\top.txt", 1);
-  std::vector<std::string> examined;
-  h.observer.onLabel = [&](ScanLabel label, const std::string& text) {
-    if (label == ScanLabel::CurrentItem && text.rfind("C:\\", 0) == 0) examined.push_back(text);
+  for (const bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "listed ahead" : "listed by the walk");
+    ScanHarness h;
+    h.readAhead = readAhead;
+    h.files.addFolder("C:\\Data");
+    h.files.addFile("C:\\Data\\a.txt", 1);
+    h.files.addFile("C:\\Data\\Temporary Internet Files\\x.txt", 1);
+    h.files.addFile("C:\\Data\\Sub\\Temporary Internet Files\\y.txt", 1);
+    h.files.addFile("C:\\Data\\Sub\\b.txt", 1);
+    h.files.addFile("C:\\Data\\c.txt", 1);
+    h.files.addFolderLink("C:\\Data\\Loop", "C:\\Data");
+    h.files.addFile("C:\\top.txt", 1);
+    std::vector<std::string> examined;
+    h.observer.onLabel = [&](ScanLabel label, const std::string& text) {
+      if (label == ScanLabel::CurrentItem && text.rfind("C:\\", 0) == 0) examined.push_back(text);
+    };
+    ASSERT_TRUE(h.scan(true, "C:\\"));
+    // Top entries (folders too) are examined; below the top only files; the
+    // walk enters a folder where it meets it; no "Temporary Internet Files"
+    // below the top is entered and no link is followed.
+    EXPECT_EQ(examined, (std::vector<std::string>{"C:\\Data", "C:\\Data\\a.txt", "C:\\Data\\Sub\\b.txt",
+                                                  "C:\\Data\\c.txt", "C:\\top.txt"}));
+    EXPECT_EQ(h.engine.examinedFiles(), 5);
+    EXPECT_EQ(h.files.listings(), 3) << "each folder entered is listed once";
+  }
+}
+
+// The walk asks for a folder the lister has not reached or has passed (the
+// tree changed, or the walk's rules differ): it still gets that folder's
+// entries, listed on the spot.
+TEST(ScanFullPhase, AWalkOutOfStepWithItsReadAheadStillGetsEachFolder) {
+  fakes::FakeFileSystem files;
+  files.addFile("C:\\T\\a\\x.txt", 1);
+  files.addFile("C:\\T\\b\\y.txt", 1);
+  const std::atomic<int> stop{0};
+  scan::FolderReadAhead readAhead(
+      files, "C:\\T", [](const std::string&, const platform::FolderEntry& e) { return e.isFolder(); }, stop);
+  auto names = [](const scan::FolderReadAhead::Entries& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : *entries) out.push_back(e.name);
+    return out;
   };
-  ASSERT_TRUE(h.scan(true, "C:\\"));
-  // Top entries (folders too) are examined; below the top only files; the
-  // walk enters a folder where it meets it; no "Temporary Internet Files"
-  // below the top is entered and no link is followed.
-  EXPECT_EQ(examined, (std::vector<std::string>{"C:\\Data", "C:\\Data\\a.txt", "C:\\Data\\Sub\\b.txt",
-                                                "C:\\Data\\c.txt", "C:\\top.txt"}));
-  EXPECT_EQ(h.engine.examinedFiles(), 5);
+  EXPECT_EQ(names(readAhead.entries("C:\\T")), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(names(readAhead.entries("C:\\T\\b")), (std::vector<std::string>{"y.txt"}));
+  EXPECT_EQ(names(readAhead.entries("C:\\T\\a")), (std::vector<std::string>{"x.txt"}));
 }
 
 TEST(ScanFullPhase, ATopFolderInsideTemporaryInternetFilesIsStillExamined) {
@@ -243,14 +271,18 @@ TEST(ScanFullPhase, ATopFolderInsideTemporaryInternetFilesIsStillExamined) {
 }
 
 TEST(ScanFullPhase, UnreadableFilesAndFoldersArePassedOver) {
-  ScanHarness h;
-  h.files.addFile("C:\\D\\Locked\\evil.com", 68);
-  h.files.denyListing("C:\\D\\Locked");
-  h.files.addFile("C:\\D\\empty.com", 68);  // digest unreadable: the empty text
-  h.content.digestDefinitions = {{"E", "x", {{"evil.com", "68", ""}}}};
-  ASSERT_TRUE(h.scan(true, "C:\\D"));
-  EXPECT_TRUE(h.observer.rows.empty());
-  EXPECT_EQ(h.engine.examinedFiles(), 2);  // the Locked folder at the top and empty.com
+  for (const bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "listed ahead" : "listed by the walk");
+    ScanHarness h;
+    h.readAhead = readAhead;
+    h.files.addFile("C:\\D\\Locked\\evil.com", 68);
+    h.files.denyListing("C:\\D\\Locked");
+    h.files.addFile("C:\\D\\empty.com", 68);  // digest unreadable: the empty text
+    h.content.digestDefinitions = {{"E", "x", {{"evil.com", "68", ""}}}};
+    ASSERT_TRUE(h.scan(true, "C:\\D"));
+    EXPECT_TRUE(h.observer.rows.empty());
+    EXPECT_EQ(h.engine.examinedFiles(), 2);  // the Locked folder at the top and empty.com
+  }
 }
 
 TEST(ScanFullPhase, StoredTopFolder) {
@@ -399,28 +431,32 @@ TEST(ScanStop, ASecondScanWhileOneRunsIsRefused) {
 // Stop pressed on another thread, as the window's thread would: the scan on
 // its worker notices it at the next entry and ends as usual.
 TEST(ScanStop, FromAnotherThreadWhileTheWalkRuns) {
-  ScanHarness h;
-  for (int f = 0; f < 50; ++f)
-    for (int i = 0; i < 200; ++i) h.files.addFile("C:\\T\\d" + std::to_string(f) + "\\f" + std::to_string(i), 1);
-  std::atomic<int> entries{0};
-  // The hundredth entry waits for the press, so the test does not depend on
-  // how the two threads are scheduled.
-  h.observer.onLabel = [&](ScanLabel label, const std::string&) {
-    if (label == ScanLabel::CurrentItem && entries.fetch_add(1) + 1 == 100)
-      while (h.flags.stopRequest.load() == 0) std::this_thread::yield();
-  };
-  std::atomic<bool> finished{false};
-  std::thread worker([&] {
-    EXPECT_TRUE(h.scan(true, "C:\\T"));
-    finished = true;
-  });
-  while (entries.load() < 100 && !finished) std::this_thread::yield();
-  h.flags.stopRequest = 1;
-  h.flags.busy = 0;
-  worker.join();
-  EXPECT_EQ(h.engine.examinedFiles(), 100);
-  EXPECT_EQ(h.observer.messages.size(), 1u);
-  EXPECT_EQ(h.flags.busy.load(), 0);
+  for (const bool readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "listed ahead" : "listed by the walk");
+    ScanHarness h;
+    h.readAhead = readAhead;
+    for (int f = 0; f < 50; ++f)
+      for (int i = 0; i < 200; ++i) h.files.addFile("C:\\T\\d" + std::to_string(f) + "\\f" + std::to_string(i), 1);
+    std::atomic<int> entries{0};
+    // The hundredth entry waits for the press, so the test does not depend on
+    // how the two threads are scheduled.
+    h.observer.onLabel = [&](ScanLabel label, const std::string&) {
+      if (label == ScanLabel::CurrentItem && entries.fetch_add(1) + 1 == 100)
+        while (h.flags.stopRequest.load() == 0) std::this_thread::yield();
+    };
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+      EXPECT_TRUE(h.scan(true, "C:\\T"));
+      finished = true;
+    });
+    while (entries.load() < 100 && !finished) std::this_thread::yield();
+    h.flags.stopRequest = 1;
+    h.flags.busy = 0;
+    worker.join();
+    EXPECT_EQ(h.engine.examinedFiles(), 100);
+    EXPECT_EQ(h.observer.messages.size(), 1u);
+    EXPECT_EQ(h.flags.busy.load(), 0);
+  }
 }
 
 // The index must give what a walk over the whole table gives, row for row.

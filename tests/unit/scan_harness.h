@@ -54,6 +54,7 @@ struct ScanHarness {
   std::vector<scan::ProcessDefinitionRow> processTable;
   std::vector<scan::DigestRow> digestTable;
   RecordingObserver observer;
+  bool readAhead = false;  // the full scan's folders listed ahead on a thread
 
   scan::ItemPathContext context() {
     scan::ItemPathContext c;
@@ -79,6 +80,7 @@ struct ScanHarness {
     setup.pathContext = context();
     setup.fullScan = full;
     setup.topFolder = std::move(top);
+    setup.readAhead = readAhead;
     setup.elapsedText = [] { return std::string("00:00:07"); };
     return engine.run(setup, observer);
   }

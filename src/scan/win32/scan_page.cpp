@@ -172,6 +172,7 @@ void ScanPage::runScan(bool scanPathChecked) {
   setup.pathContext = currentItemPathContext();
   setup.fullScan = context_.scanType.full.load() == 1;
   setup.scanPathChecked = scanPathChecked;
+  setup.readAhead = true;
   setup.elapsedText = [this] { return texts::elapsedText(context_.elapsedSeconds.load()); };
 
   win32::Win32Processes processes;
