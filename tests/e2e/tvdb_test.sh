@@ -6,13 +6,11 @@ tvdb=$1
 src=$2
 runner=${TVDB_RUNNER:-}
 work=$(mktemp -d)
-source "$(dirname "$0")/wine_session.sh"
-trap 'end_wine_session; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 failures=0
 
 # Paths as the program sees them: Wine maps drive Z: to /.
 p() { if [ -n "$runner" ]; then echo "Z:${1//\//\\}"; else echo "$1"; fi; }
-start_wine_session
 run() { $runner "$tvdb" "$@"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expect_code() {  # expect_code CODE DESCRIPTION -- ARGS...

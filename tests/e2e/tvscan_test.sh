@@ -7,13 +7,11 @@ tvscan=$1
 tvdb=$2
 runner=${TVSCAN_RUNNER:-}
 work=$(mktemp -d)
-source "$(dirname "$0")/wine_session.sh"
-trap 'end_wine_session; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 failures=0
 
 # Paths as the programs see them: Wine maps drive Z: to /.
 p() { echo "Z:${1//\//\\}"; }
-start_wine_session
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 scan() {  # scan WANTED_EXIT DESCRIPTION -- ARGS...
   local want=$1 what=$2; shift 3
