@@ -261,7 +261,8 @@ void ScanEngine::examine(const std::string& path, const FolderEntry& entry) {
     const std::vector<DigestRow>& table = *setup_->digestTable;
     for (uint32_t i : matches_) {
       const DigestRow& row = table[i];
-      if (!digest.empty() && digest == text::toUpperAscii(row.digest))
+      // The file's digest is upper case: a row's digest in either case matches.
+      if (!digest.empty() && text::equalsIgnoreCaseAscii(digest, row.digest))
         report(pathRow(row.name, path, row.type, kind::kMd5));
     }
   }
