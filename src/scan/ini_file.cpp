@@ -321,23 +321,26 @@ std::vector<int> ascendingDistinct(std::vector<int> numbers) {
 
 }  // namespace
 
-std::vector<int> IniFile::sectionNumbers(std::string_view prefix, int limit) const {
-  std::vector<int> numbers;
-  for (const Section& section : sections_)
-    if (const int n = indexAfter(section.name, prefix); n > 0 && n <= limit) numbers.push_back(n);
-  return ascendingDistinct(std::move(numbers));
-}
-
-std::vector<IniFile::SectionId> IniFile::numberedSections(std::string_view prefix, int limit) const {
-  // Section names are distinct, so are their numbers.
+// Section names are distinct, so are their numbers.
+std::vector<std::pair<int, IniFile::SectionId>> IniFile::numberedSectionPairs(std::string_view prefix,
+                                                                             int limit) const {
   std::vector<std::pair<int, SectionId>> numbered;
   for (SectionId s = 0; s < sections_.size(); ++s)
     if (const int n = indexAfter(sections_[s].name, prefix); n > 0 && n <= limit) numbered.emplace_back(n, s);
   // A database written in order needs no sorting.
   if (!std::is_sorted(numbered.begin(), numbered.end())) std::sort(numbered.begin(), numbered.end());
+  return numbered;
+}
+
+std::vector<int> IniFile::sectionNumbers(std::string_view prefix, int limit) const {
+  std::vector<int> numbers;
+  for (const auto& [n, id] : numberedSectionPairs(prefix, limit)) numbers.push_back(n);
+  return numbers;
+}
+
+std::vector<IniFile::SectionId> IniFile::numberedSections(std::string_view prefix, int limit) const {
   std::vector<SectionId> ids;
-  ids.reserve(numbered.size());
-  for (const auto& [n, id] : numbered) ids.push_back(id);
+  for (const auto& [n, id] : numberedSectionPairs(prefix, limit)) ids.push_back(id);
   return ids;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -99,6 +100,8 @@ class IniFile {
   const Entry* findEntry(SectionId section, std::string_view key) const;
   std::string_view keyOf(const Entry& entry) const;
   static int indexAfter(std::string_view name, std::string_view prefix);
+  // The sections prefix + n with n from 1 to `limit`, by ascending n.
+  std::vector<std::pair<int, SectionId>> numberedSectionPairs(std::string_view prefix, int limit) const;
 
   // Held on the heap so that the views survive a move.
   std::unique_ptr<const std::string> text_;
