@@ -1,6 +1,8 @@
 // CP949 <-> UTF-8: the Win32 code-page tables on Windows, iconv elsewhere.
 #include "common/text.h"
 
+#include "common/byte_scan.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -11,11 +13,7 @@
 namespace text {
 
 // ASCII is the same in CP949 and UTF-8; most paths and numbers are ASCII.
-bool isAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
+bool isAscii(std::string_view s) { return bytescan::isAscii(s); }
 
 #ifdef _WIN32
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/byte_scan.h"
+
 namespace scan {
 namespace {
 
@@ -83,17 +85,17 @@ void Base64Decoder::decode(std::string_view text) {
 }
 
 std::string Base64Decoder::result() const {
-  const size_t nul = result_.find('\0');
+  const size_t nul = bytescan::find(result_, '\0');
   return nul == std::string::npos ? result_ : result_.substr(0, nul);
 }
 
 std::string_view Base64Decoder::resultView() const {
   const std::string_view all = result_;
-  return all.substr(0, all.find('\0'));
+  return all.substr(0, bytescan::find(all, '\0'));
 }
 
 std::string Base64Decoder::takeResult() {
-  const size_t nul = result_.find('\0');
+  const size_t nul = bytescan::find(result_, '\0');
   if (nul != std::string::npos) result_.resize(nul);
   return std::move(result_);
 }

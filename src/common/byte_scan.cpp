@@ -1,0 +1,45 @@
+#include "common/byte_scan.h"
+
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace bytescan {
+
+size_t findEither(std::string_view s, char a, char b, size_t from) {
+  if (from >= s.size()) return std::string_view::npos;
+  const char* const begin = s.data();
+  const char* p = begin + from;
+  const char* const end = begin + s.size();
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(a), second = _mm_set1_epi8(b);
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i equal = _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second));
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(equal));
+    if (hits != 0) return static_cast<size_t>(p - begin) + static_cast<size_t>(std::countr_zero(hits));
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == a || *p == b) return static_cast<size_t>(p - begin);
+  return std::string_view::npos;
+}
+
+size_t find(std::string_view s, char c, size_t from) { return findEither(s, c, c, from); }
+
+bool isAscii(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) != 0) return false;
+#endif
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace bytescan
