@@ -8,17 +8,21 @@
 namespace scan {
 
 std::string RecordDecoder::text(std::string_view base64, bool repeats) {
+  return std::string(view(base64, repeats));
+}
+
+std::string_view RecordDecoder::view(std::string_view base64, bool repeats) {
   decoder_.decode(base64);
   const std::string_view bytes = decoder_.resultView();
-  if (text::isAscii(bytes)) return std::string(bytes);
-  if (!repeats) return text::cp949ToUtf8(bytes);
-  std::string key(bytes);
-  if (const auto known = utf8Of_.find(key); known != utf8Of_.end()) return known->second;
+  if (text::isAscii(bytes)) return bytes;
+  if (!repeats) {
+    converted_ = text::cp949ToUtf8(bytes);
+    return converted_;
+  }
+  if (const auto known = utf8Of_.find(bytes); known != utf8Of_.end()) return known->second;
   // A table of distinct texts must not grow without end.
   if (utf8Of_.size() >= kMaxRemembered) utf8Of_.clear();
-  std::string utf8 = text::cp949ToUtf8(bytes);
-  utf8Of_.emplace(std::move(key), utf8);
-  return utf8;
+  return utf8Of_.emplace(std::string(bytes), text::cp949ToUtf8(bytes)).first->second;
 }
 
 namespace {
@@ -139,29 +143,74 @@ Definition DefinitionDatabase::definition(int i, bool withRegistry) const {
 }
 
 DigestDefinition DefinitionDatabase::digestDefinition(int i) const {
-  RecordDecoder decoder;
-  return digestDefinitionIn(ini_.section(std::string(dbkey::kDigestPrefix) + std::to_string(i)), decoder);
+  const IniFile::SectionId section = numberedSection(dbkey::kDigestPrefix, i);
+  DigestDefinition d;
+  d.name = decodedValue(section, dbkey::kName);
+  d.info = decodedValue(section, dbkey::kInfo);
+  for (int j : itemNumbers(section, dbkey::kFileCount, dbkey::kFilePrefix)) {
+    if (auto item = parseDigestItem(decodedValue(section, dbkey::kFilePrefix + std::to_string(j))))
+      d.items.push_back(std::move(*item));
+    else
+      ++d.shortRecords;
+  }
+  return d;
 }
 
 std::vector<IniFile::SectionId> DefinitionDatabase::digestDefinitionSections() const {
   return ini_.numberedSections(dbkey::kDigestPrefix, ini_.count(dbkey::kTotalCountMd5, dbkey::kCount));
 }
 
-DigestDefinition DefinitionDatabase::digestDefinitionIn(IniFile::SectionId section,
-                                                        RecordDecoder& decoder) const {
-  lookups_->fetch_add(1, std::memory_order_relaxed);
-  DigestDefinition d;
-  d.name = decodedValue(section, dbkey::kName, decoder, /*repeats=*/true);
-  d.info = decodedValue(section, dbkey::kInfo, decoder, /*repeats=*/true);
-  for (int j : itemNumbers(section, dbkey::kFileCount, dbkey::kFilePrefix)) {
-    const std::string record =
-        decodedValue(section, dbkey::kFilePrefix + std::to_string(j), decoder, /*repeats=*/false);
-    if (auto item = parseDigestItem(record))
-      d.items.push_back(std::move(*item));
-    else
-      ++d.shortRecords;
+DigestDefinitionReader::Span DigestDefinitionReader::decode(std::string_view base64, bool repeats) {
+  const std::string_view utf8 = decoder_.view(base64, repeats);
+  const Span span{text_.size(), utf8.size()};
+  text_.append(utf8);
+  return span;
+}
+
+// The keys are those digestDefinition() looks up: "Name" and "Info" and
+// "FileCount" the first of their name, "File<n>" for n from 1 to the count,
+// each the first of its name, by ascending n.
+void DigestDefinitionReader::read(IniFile::SectionId section) {
+  db_.countLookup();
+  text_.clear();
+  records_.clear();
+  recordTexts_.clear();
+  items_.clear();
+  shortRecords_ = 0;
+  std::optional<std::string_view> name, info, count;
+  db_.ini().forEachEntry(section, [&](const IniFile::EntryView& entry) {
+    if (const int n = IniFile::indexAfter(entry.key, dbkey::kFilePrefix); n > 0)
+      records_.emplace_back(n, entry.value);
+    else if (!name && text::equalsIgnoreCaseAscii(entry.key, dbkey::kName))
+      name = entry.value;
+    else if (!info && text::equalsIgnoreCaseAscii(entry.key, dbkey::kInfo))
+      info = entry.value;
+    else if (!count && text::equalsIgnoreCaseAscii(entry.key, dbkey::kFileCount))
+      count = entry.value;
+  });
+  // Stable: of equal numbers the first in the file comes first and stays.
+  std::stable_sort(records_.begin(), records_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  records_.erase(std::unique(records_.begin(), records_.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 records_.end());
+  const int limit = text::atoiLike(count.value_or(std::string_view{}));
+  const Span nameText = decode(name.value_or(std::string_view{}), /*repeats=*/true);
+  const Span infoText = decode(info.value_or(std::string_view{}), /*repeats=*/true);
+  for (const auto& [n, value] : records_) {
+    if (n > limit) break;
+    recordTexts_.push_back(decode(value, /*repeats=*/false));
   }
-  return d;
+  // Views only now: the appends above may have moved the text.
+  name_ = textOf(nameText);
+  info_ = textOf(infoText);
+  for (const Span& record : recordTexts_) {
+    std::string_view f[3];
+    if (leadingFields(textOf(record), 3, f))
+      items_.push_back(DigestItemView{f[0], f[1], f[2]});
+    else
+      ++shortRecords_;
+  }
 }
 
 }  // namespace scan

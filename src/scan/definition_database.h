@@ -25,11 +25,18 @@ class RecordDecoder {
  public:
   // `repeats`: the text is likely to come again (remembered, up to a bound).
   std::string text(std::string_view base64, bool repeats);
+  // The same without a copy, valid until the next call.
+  std::string_view view(std::string_view base64, bool repeats);
 
  private:
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   static constexpr size_t kMaxRemembered = 4096;
   Base64Decoder decoder_;
-  std::unordered_map<std::string, std::string> utf8Of_;
+  std::string converted_;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> utf8Of_;
 };
 
 // The location kinds of a file item, and the other kinds a finding can have.
@@ -113,6 +120,13 @@ struct DigestDefinition {
   int shortRecords = 0;
 };
 
+// A digest item's fields as views.
+struct DigestItemView {
+  std::string_view fileName;
+  std::string_view size;
+  std::string_view digest;
+};
+
 class DefinitionDatabase {
  public:
   DefinitionDatabase() = default;
@@ -141,11 +155,9 @@ class DefinitionDatabase {
   // registry items (only the scan reads them).
   Definition definition(int i, bool withRegistry = true) const;
   DigestDefinition digestDefinition(int i) const;
-  // For a walk over every digest definition at the cost a large table wants:
-  // the sections of digestDefinitionNumbers(), found once, in that order, and
-  // the definition in one of them, read as digestDefinition() reads it.
+  // For a walk over every digest definition (DigestDefinitionReader): the
+  // sections of digestDefinitionNumbers(), found once, in that order.
   std::vector<IniFile::SectionId> digestDefinitionSections() const;
-  DigestDefinition digestDefinitionIn(IniFile::SectionId section, RecordDecoder& decoder) const;
 
   const IniFile& ini() const { return ini_; }
   // Sections and keys looked up so far by the readers: lets a test bound the
@@ -153,6 +165,8 @@ class DefinitionDatabase {
   uint64_t lookups() const { return lookups_->load(std::memory_order_relaxed); }
 
  private:
+  friend class DigestDefinitionReader;
+  void countLookup() const { lookups_->fetch_add(1, std::memory_order_relaxed); }
   std::string decodedValue(IniFile::SectionId section, std::string_view key) const;
   std::string decodedValue(IniFile::SectionId section, std::string_view key, RecordDecoder& decoder,
                            bool repeats) const;
@@ -162,6 +176,39 @@ class DefinitionDatabase {
 
   IniFile ini_;
   std::shared_ptr<std::atomic<uint64_t>> lookups_ = std::make_shared<std::atomic<uint64_t>>(0);
+};
+
+// Reads digest definitions one after another, each as digestDefinition()
+// reads it, at the cost a table of all of them wants: one walk over a
+// section's entries instead of a lookup per key, and every text decoded into
+// buffers the next definition reuses. What read() gives stays valid until the
+// next read().
+class DigestDefinitionReader {
+ public:
+  explicit DigestDefinitionReader(const DefinitionDatabase& db) : db_(db) {}
+
+  void read(IniFile::SectionId section);
+  std::string_view name() const { return name_; }
+  std::string_view info() const { return info_; }
+  const std::vector<DigestItemView>& items() const { return items_; }
+  int shortRecords() const { return shortRecords_; }
+
+ private:
+  struct Span {
+    size_t offset = 0;
+    size_t length = 0;
+  };
+  Span decode(std::string_view base64, bool repeats);
+  std::string_view textOf(Span span) const { return std::string_view(text_).substr(span.offset, span.length); }
+
+  const DefinitionDatabase& db_;
+  RecordDecoder decoder_;
+  std::string text_;  // every decoded text of the definition
+  std::vector<std::pair<int, std::string_view>> records_;  // "File<n>" values by n
+  std::vector<Span> recordTexts_;
+  std::string_view name_, info_;
+  std::vector<DigestItemView> items_;
+  int shortRecords_ = 0;
 };
 
 }  // namespace scan

@@ -54,19 +54,15 @@ std::vector<DigestRow> loadDigestDefinitions(const DefinitionDatabase& db, WorkF
   const std::vector<IniFile::SectionId> sections = db.digestDefinitionSections();
   // Most digest definitions hold one item.
   rows.reserve(sections.size());
-  RecordDecoder decoder;
+  DigestDefinitionReader reader(db);
   for (IniFile::SectionId section : sections) {
     if (stopRequested(flags)) break;
-    DigestDefinition d = db.digestDefinitionIn(section, decoder);
-    for (size_t k = 0; k < d.items.size(); ++k) {
-      DigestItem& item = d.items[k];
-      // The last row of a definition takes its name and type.
-      const bool last = k + 1 == d.items.size();
+    reader.read(section);
+    for (const DigestItemView& item : reader.items())
       emit(rows,
-           DigestRow{std::move(item.fileName), last ? std::move(d.name) : d.name,
-                     last ? std::move(d.info) : d.info, std::move(item.digest), std::move(item.size)},
+           DigestRow{std::string(item.fileName), std::string(reader.name()), std::string(reader.info()),
+                     std::string(item.digest), std::string(item.size)},
            onRow);
-    }
   }
   std::reverse(rows.begin(), rows.end());
   return rows;

@@ -1,9 +1,9 @@
 #include "scan/ini_file.h"
 
+#include "common/byte_scan.h"
 #include "common/text.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace scan {
 namespace {
@@ -40,7 +40,7 @@ uint32_t bigSlotHash(uint32_t section, uint32_t key) {
 
 // Names and values end at a NUL, as the C strings the reader compares.
 std::string_view untilNul(std::string_view s) {
-  const size_t nul = s.find('\0');
+  const size_t nul = bytescan::find(s, '\0');
   return nul == std::string_view::npos ? s : s.substr(0, nul);
 }
 
@@ -223,10 +223,9 @@ void IniFile::parse() {
   const char* base = text_->data();
   // Every line may be an entry: size the arrays once.
   size_t lines = 1, headers = 1;
-  for (const char* p = all.data(), *e = all.data() + all.size();
-       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)))); ++p) {
+  for (size_t nl = bytescan::find(all, '\n'); nl != std::string_view::npos; nl = bytescan::find(all, '\n', nl + 1)) {
     ++lines;
-    if (p + 1 < e && p[1] == '[') ++headers;
+    if (nl + 1 < all.size() && all[nl + 1] == '[') ++headers;
   }
   entries_.reserve(lines);
   // Lines that open with "[" need not be sections; a hostile file of them
@@ -240,14 +239,9 @@ void IniFile::parse() {
   bool reading = true;  // false in a section that appeared before
   size_t pos = 0;
   while (pos < all.size()) {
-    const char* start = all.data() + pos;
-    const size_t rest = all.size() - pos;
-    const void* nl = std::memchr(start, '\n', rest);
-    size_t length = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : rest;
-    if (const void* cr = std::memchr(start, '\r', length))
-      length = static_cast<size_t>(static_cast<const char*>(cr) - start);
-    pos += length + 1;
-    const std::string_view line = trimBlanks(std::string_view(start, length));
+    const size_t end = std::min(bytescan::findEither(all, '\n', '\r', pos), all.size());
+    const std::string_view line = trimBlanks(all.substr(pos, end - pos));
+    pos = end + 1;
     if (line.empty()) continue;
     if (line.front() == '[') {
       const size_t close = line.rfind(']');
@@ -260,7 +254,7 @@ void IniFile::parse() {
       }
     }
     if (!reading) continue;
-    const size_t eq = line.find('=');
+    const size_t eq = bytescan::find(line, '=');
     const std::string_view key = untilNul(trimEnd(line.substr(0, eq)));
     const std::string_view value =
         eq == std::string_view::npos ? line.substr(line.size()) : trimStart(line.substr(eq + 1));
@@ -280,9 +274,12 @@ std::string_view IniFile::value(std::string_view sectionName, std::string_view k
 
 std::string_view IniFile::value(SectionId section, std::string_view key) const {
   const Entry* entry = findEntry(section, trimBlanks(key));
-  if (!entry) return {};
+  return entry ? valueOf(*entry) : std::string_view{};
+}
+
+std::string_view IniFile::valueOf(const Entry& entry) const {
   const std::string_view stored =
-      untilNul(std::string_view(*text_).substr(entry->valueOffset, entry->valueLength));
+      untilNul(std::string_view(*text_).substr(entry.valueOffset, entry.valueLength));
   return profileText(stored, kMaxValueBytes);
 }
 
@@ -300,7 +297,8 @@ bool IniFile::has(std::string_view sectionName, std::string_view key) const {
 
 int IniFile::indexAfter(std::string_view name, std::string_view prefix) {
   if (name.size() <= prefix.size() || name.size() > prefix.size() + 9) return 0;
-  if (!text::equalsIgnoreCaseAscii(name.substr(0, prefix.size()), prefix)) return 0;
+  // The number first: walks over every section ask this of many names that
+  // share a longer prefix ("TorvaneMD5..." asked for "Torvane").
   const std::string_view digits = name.substr(prefix.size());
   if (digits.front() == '0') return 0;
   int n = 0;
@@ -308,7 +306,7 @@ int IniFile::indexAfter(std::string_view name, std::string_view prefix) {
     if (c < '0' || c > '9') return 0;
     n = n * 10 + (c - '0');
   }
-  return n;
+  return text::equalsIgnoreCaseAscii(name.substr(0, prefix.size()), prefix) ? n : 0;
 }
 
 namespace {

@@ -63,6 +63,23 @@ class IniFile {
   // The sections that sectionNumbers() names, in the same order, already found.
   std::vector<SectionId> numberedSections(std::string_view prefix, int limit) const;
 
+  // A section's entries in file order, each key with the value that value()
+  // answers when the key is the first of its name in the section: one walk
+  // for a reader that wants most of a small section's keys.
+  struct EntryView {
+    std::string_view key;
+    std::string_view value;
+  };
+  template <typename F>
+  void forEachEntry(SectionId section, F&& f) const {
+    if (section >= sections_.size()) return;
+    const Section& s = sections_[section];
+    for (uint32_t e = s.first; e < s.first + s.count; ++e) f(EntryView{keyOf(entries_[e]), valueOf(entries_[e])});
+  }
+  // n when `name` is prefix + n (prefix in any ASCII case, n decimal from 1
+  // without leading zeros and at most nine digits), else 0.
+  static int indexAfter(std::string_view name, std::string_view prefix);
+
  private:
   // Entries are kept in one array grouped by section (a section is read only
   // where it first appears, so its entries stand together), in file order, so
@@ -99,7 +116,7 @@ class IniFile {
   void indexBigSections();
   const Entry* findEntry(SectionId section, std::string_view key) const;
   std::string_view keyOf(const Entry& entry) const;
-  static int indexAfter(std::string_view name, std::string_view prefix);
+  std::string_view valueOf(const Entry& entry) const;
   // The sections prefix + n with n from 1 to `limit`, by ascending n.
   std::vector<std::pair<int, SectionId>> numberedSectionPairs(std::string_view prefix, int limit) const;
 

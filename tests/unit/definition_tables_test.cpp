@@ -61,6 +61,33 @@ TEST(DigestDefinitions, EveryItemNewestFirst) {
   EXPECT_EQ(seen, (std::vector<std::string>{"x.exe", "y.exe", "z.exe"})) << "reading order";
 }
 
+// The table reads each digest section in one walk over its keys; it must
+// take the keys a lookup of each takes: any ASCII case, the first of a name,
+// numbers in ascending order up to the count wherever the count stands, and
+// no number written with a leading zero.
+TEST(DigestDefinitions, KeysAsLookupsFindThem) {
+  const scan::DefinitionDatabase db{scan::IniFile(
+      "[TotalCountMD5]\nCount=1\n[TorvaneMD51]\n"
+      "file3=" + b64("c.exe#3#CC") + "\nFILE1=" + b64("a.exe#1#AA") + "\nname=" + b64("첫 이름") +
+      "\nFile1=" + b64("again.exe#1#A2") + "\nFile02=" + b64("zero.exe#2#B0") + "\nNAME=" + b64("둘째 이름") +
+      "\nFile2=" + b64("b.exe#2#BB") + "\nFile4=" + b64("d.exe#4#DD") + "\nINFO=" + b64("종류") +
+      "\nFile5=" + b64("short#5") + "\nFile6=" + b64("past.exe#6#FF") + "\nfilecount=5\nFileCount=6\n")};
+  const std::vector<scan::DigestRow> expected = {
+      {"d.exe", "첫 이름", "종류", "DD", "4"},
+      {"c.exe", "첫 이름", "종류", "CC", "3"},
+      {"b.exe", "첫 이름", "종류", "BB", "2"},
+      {"a.exe", "첫 이름", "종류", "AA", "1"},
+  };
+  EXPECT_EQ(scan::loadDigestDefinitions(db, nullptr), expected);
+  // The same as reading the definition key by key.
+  const scan::DigestDefinition one = db.digestDefinition(1);
+  EXPECT_EQ(one.shortRecords, 1) << "File5 has two fields";
+  std::vector<scan::DigestRow> byLookup;
+  for (const scan::DigestItem& item : one.items)
+    byLookup.insert(byLookup.begin(), {item.fileName, one.name, one.info, item.digest, item.size});
+  EXPECT_EQ(byLookup, expected);
+}
+
 TEST(Loaders, StopRequestEndsEarlyAndClearsBusy) {
   WorkFlags flags;
   flags.busy = 1;

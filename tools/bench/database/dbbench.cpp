@@ -7,6 +7,7 @@
 #include "agent/detection_rows.h"
 #include "common/file_io.h"
 #include "scan/definition_tables.h"
+#include "scan/digest_index.h"
 #ifdef _WIN32
 #include "platform/win32/win32_file_system.h"
 #endif
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
   context.windowsFolder = "C:\\WINDOWS\\";
   size_t processRows = 0, digestRows = 0, detectionRows = 0, items = 0;
   const double process = seconds([&] { processRows = scan::loadProcessDefinitions(db, context, nullptr).size(); });
-  const double digest = seconds([&] { digestRows = scan::loadDigestDefinitions(db, nullptr).size(); });
+  std::vector<scan::DigestRow> digestTable;
+  const double digest = seconds([&] { digestTable = scan::loadDigestDefinitions(db, nullptr); });
+  digestRows = digestTable.size();
+  const double index = seconds([&] { scan::DigestIndex built(digestTable); });
+  const double freed = seconds([&] { std::vector<scan::DigestRow>().swap(digestTable); });
   const double detection = seconds([&] { detectionRows = agent::loadDetectionRows(db, context).size(); });
   const double walk = seconds([&] {
     for (int i = 1, n = db.definitionCount(); i <= n; ++i) {
@@ -56,6 +61,8 @@ int main(int argc, char** argv) {
   std::printf("parse                    %.3f s\n", parse);
   std::printf("process table            %.3f s  (%zu rows)\n", process, processRows);
   std::printf("digest table             %.3f s  (%zu rows)\n", digest, digestRows);
+  std::printf("digest index             %.3f s\n", index);
+  std::printf("digest table freed       %.3f s\n", freed);
   std::printf("detection table          %.3f s  (%zu rows)\n", detection, detectionRows);
   std::printf("walk of every definition %.3f s  (%zu items)\n", walk, items);
   return 0;
