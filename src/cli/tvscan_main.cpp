@@ -172,22 +172,28 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  std::optional<std::string> top;
+  if (args->path) top = fullPath(*args->path);
+  const bool topMissing = top && !isFolder(*top);
+
+  win32::Win32Registry registry;
+  settings::RegistryStore store(registry);
+  win32::Win32FileSystem files;
+  win32::Win32Processes processes;
+  scan::ScanEngine engine({files, processes, store}, g_flags);
+  const bool scanPathChecked =
+      store.readString(keys::kRoot, keys::kMain, keys::value::kScanPath, keys::kDefault) == keys::kOn;
+  // The full scan's folders are listed while the database is read: the walk
+  // is the longest part of the scan, and it no longer waits for the parse.
+  if (args->full && !topMissing) engine.startListing(top ? *top : engine.storedTopFolder(scanPathChecked));
+
   const std::string databasePath =
       args->database ? fullPath(*args->database) : win32::programFolder() + scan::kDatabaseFileName;
   bool found = false;
   win32::Win32FileSystem databaseFiles;
   scan::DefinitionDatabase database = scan::DefinitionDatabase::load(databaseFiles, databasePath, &found);
   if (!found) return fail(databasePath + ": the database cannot be read");
-  std::optional<std::string> top;
-  if (args->path) {
-    top = fullPath(*args->path);
-    if (!isFolder(*top)) return fail(*top + ": no such folder");
-  }
-
-  win32::Win32Registry registry;
-  settings::RegistryStore store(registry);
-  win32::Win32FileSystem files;
-  win32::Win32Processes processes;
+  if (topMissing) return fail(*top + ": no such folder");
 
   scan::ScanSetup setup;
   setup.pathContext = scan::currentItemPathContext();
@@ -213,8 +219,7 @@ int main(int argc, char** argv) {
   setup.fullScan = args->full;
   setup.readAhead = true;
   setup.topFolder = top;
-  setup.scanPathChecked =
-      store.readString(keys::kRoot, keys::kMain, keys::value::kScanPath, keys::kDefault) == keys::kOn;
+  setup.scanPathChecked = scanPathChecked;
   const DWORD started = GetTickCount();
   std::string elapsed;
   setup.elapsedText = [&] {
@@ -228,7 +233,6 @@ int main(int argc, char** argv) {
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
   ProgressLine progress(!args->quiet);
   ConsoleScanObserver observer(progress);
-  scan::ScanEngine engine({files, processes, store}, g_flags);
   engine.run(setup, observer);
   if (digestLoader.joinable()) digestLoader.join();  // a scan that never reached its full phase
   progress.clear();

@@ -78,11 +78,10 @@ bool ScanEngine::run(const ScanSetup& setup, ScanObserver& observer) {
   std::string top;
   if (setup.fullScan) {
     top = setup.topFolder ? *setup.topFolder : storedTopFolder(setup.scanPathChecked);
-    if (setup.readAhead)
-      readAhead_ = std::make_unique<FolderReadAhead>(
-          ports_.files, top,
-          [this](const std::string& path, const FolderEntry& entry) { return enterable(path, entry); },
-          flags_.stopRequest);
+    if (!setup.readAhead || listedTop_ != top) readAhead_.reset();
+    if (setup.readAhead && !readAhead_) startListing(top);
+  } else {
+    readAhead_.reset();
   }
   scanProcesses();
   scanDatabase();
@@ -120,6 +119,15 @@ bool ScanEngine::run(const ScanSetup& setup, ScanObserver& observer) {
 
 std::vector<ResultRow> ScanEngine::results() const {
   return std::vector<ResultRow>(found_.rbegin(), found_.rend());
+}
+
+void ScanEngine::startListing(const std::string& top) {
+  readAhead_.reset();
+  readAhead_ = std::make_unique<FolderReadAhead>(
+      ports_.files, top,
+      [this](const std::string& path, const FolderEntry& entry) { return enterable(path, entry); },
+      flags_.stopRequest);
+  listedTop_ = top;
 }
 
 std::string ScanEngine::storedTopFolder(bool scanPathChecked) {

@@ -99,6 +99,12 @@ class ScanEngine {
   // The top folder of a full scan as the stored options give it.
   std::string storedTopFolder(bool scanPathChecked);
 
+  // Starts listing the folders below `top` ahead of run(), so that a caller's
+  // own preparation (reading the database) overlaps the listing. The next
+  // run() walks these listings when it is a full scan of `top` with
+  // readAhead set; otherwise they are dropped.
+  void startListing(const std::string& top);
+
  private:
   struct Frame;
 
@@ -126,6 +132,7 @@ class ScanEngine {
   FileDigest digest_;
   const DigestIndex* digestIndex_ = nullptr;  // during the full-scan phase
   std::unique_ptr<FolderReadAhead> readAhead_;
+  std::string listedTop_;  // the folder readAhead_ lists
   std::vector<uint32_t> matches_;
 };
 

@@ -215,10 +215,23 @@ TEST(Scan, ADigestTableStillBeingMadeIsAwaitedBeforeTheWalk) {
 // With the folders listed ahead on a thread or by the walk itself, the walk
 // is the same.
 TEST(ScanFullPhase, WalkOrderTopEntriesAndSkippedFolders) {
-  for (const bool readAhead : {false, true}) {
-    SCOPED_TRACE(readAhead ? "listed ahead" : "listed by the walk");
+  struct Listing {
+    const char* what;
+    bool readAhead;
+    std::optional<std::string> listedBefore;
+  };
+  const Listing listings[] = {
+      {"listed by the walk", false, std::nullopt},
+      {"listed ahead", true, std::nullopt},
+      {"listed from before the scan", true, "C:\\"},
+      {"a listing of another folder from before the scan", true, "C:\\Data\\Sub"},
+      {"listed before but the scan wants no read-ahead", false, "C:\\"},
+  };
+  for (const Listing& listing : listings) {
+    SCOPED_TRACE(listing.what);
     ScanHarness h;
-    h.readAhead = readAhead;
+    h.readAhead = listing.readAhead;
+    h.listedBefore = listing.listedBefore;
     h.files.addFolder("C:\\Data");
     h.files.addFile("C:\\Data\\a.txt", 1);
     h.files.addFile("C:\\Data\\Temporary Internet Files\\x.txt", 1);
@@ -238,7 +251,11 @@ TEST(ScanFullPhase, WalkOrderTopEntriesAndSkippedFolders) {
     EXPECT_EQ(examined, (std::vector<std::string>{"C:\\Data", "C:\\Data\\a.txt", "C:\\Data\\Sub\\b.txt",
                                                   "C:\\Data\\c.txt", "C:\\top.txt"}));
     EXPECT_EQ(h.engine.examinedFiles(), 5);
-    EXPECT_EQ(h.files.listings(), 3) << "each folder entered is listed once";
+    // A listing of another folder, or one the scan does not use, may have
+    // listed folders of its own before it was dropped.
+    if (!listing.listedBefore || (listing.listedBefore == "C:\\" && listing.readAhead)) {
+      EXPECT_EQ(h.files.listings(), 3) << "each folder entered is listed once";
+    }
   }
 }
 

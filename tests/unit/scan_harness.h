@@ -55,6 +55,7 @@ struct ScanHarness {
   std::vector<scan::DigestRow> digestTable;
   RecordingObserver observer;
   bool readAhead = false;  // the full scan's folders listed ahead on a thread
+  std::optional<std::string> listedBefore;  // a listing started before the scan
 
   scan::ItemPathContext context() {
     scan::ItemPathContext c;
@@ -72,6 +73,7 @@ struct ScanHarness {
   }
 
   bool scan(bool full, std::optional<std::string> top = std::nullopt) {
+    if (listedBefore) engine.startListing(*listedBefore);
     load();
     scan::ScanSetup setup;
     setup.database = &database;
