@@ -259,7 +259,7 @@ TEST_F(MainWindowGui, HoverButtonsShowTheirThreeFaces) {
 }
 
 TEST_F(MainWindowGui, HeaderBoxChecksAllRowsAndFollowsThem) {
-  HWND w = open();
+  open();
   command(cmd::kTabScan);
   ui::CheckListView& list = window_->context().list(1025);
   ASSERT_TRUE(list.headerBoxInstalled());
@@ -459,7 +459,7 @@ TEST_F(MainWindowGui, HomePageLinkOpensTheBrowserOnTheInformationPageOnly) {
 }
 
 TEST_F(MainWindowGui, ProcessListSelectionFollowsTheClickedCheckBox) {
-  HWND w = open();
+  open();
   command(cmd::kToolsProcess);
   ui::CheckListView& list = window_->context().list(1051);
   for (const char* name : {"c.exe", "b.exe", "a.exe"}) list.insertRow(0, {name, "", ""}, false);
