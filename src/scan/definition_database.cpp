@@ -121,24 +121,26 @@ std::vector<int> DefinitionDatabase::itemNumbers(IniFile::SectionId section, std
   return ini_.keyNumbers(section, prefix, ini_.count(section, countKey));
 }
 
+template <typename Item>
+void DefinitionDatabase::readItems(IniFile::SectionId section, std::string_view countKey,
+                                   std::string_view prefix, std::optional<Item> (*parse)(std::string_view),
+                                   std::vector<Item>* items, int* shortRecords) const {
+  for (int j : itemNumbers(section, countKey, prefix)) {
+    if (auto item = parse(decodedValue(section, std::string(prefix) + std::to_string(j))))
+      items->push_back(std::move(*item));
+    else
+      ++*shortRecords;
+  }
+}
+
 Definition DefinitionDatabase::definition(int i, bool withRegistry) const {
   const IniFile::SectionId section = numberedSection(dbkey::kDefinitionPrefix, i);
   Definition d;
   d.name = decodedValue(section, dbkey::kName);
   d.info = decodedValue(section, dbkey::kInfo);
-  for (int j : itemNumbers(section, dbkey::kFileCount, dbkey::kFilePrefix)) {
-    if (auto item = parseFileItem(decodedValue(section, dbkey::kFilePrefix + std::to_string(j))))
-      d.files.push_back(std::move(*item));
-    else
-      ++d.shortRecords;
-  }
-  if (!withRegistry) return d;
-  for (int j : itemNumbers(section, dbkey::kRegCount, dbkey::kRegPrefix)) {
-    if (auto item = parseRegistryItem(decodedValue(section, dbkey::kRegPrefix + std::to_string(j))))
-      d.registryItems.push_back(std::move(*item));
-    else
-      ++d.shortRecords;
-  }
+  readItems(section, dbkey::kFileCount, dbkey::kFilePrefix, parseFileItem, &d.files, &d.shortRecords);
+  if (withRegistry)
+    readItems(section, dbkey::kRegCount, dbkey::kRegPrefix, parseRegistryItem, &d.registryItems, &d.shortRecords);
   return d;
 }
 
@@ -147,12 +149,7 @@ DigestDefinition DefinitionDatabase::digestDefinition(int i) const {
   DigestDefinition d;
   d.name = decodedValue(section, dbkey::kName);
   d.info = decodedValue(section, dbkey::kInfo);
-  for (int j : itemNumbers(section, dbkey::kFileCount, dbkey::kFilePrefix)) {
-    if (auto item = parseDigestItem(decodedValue(section, dbkey::kFilePrefix + std::to_string(j))))
-      d.items.push_back(std::move(*item));
-    else
-      ++d.shortRecords;
-  }
+  readItems(section, dbkey::kFileCount, dbkey::kFilePrefix, parseDigestItem, &d.items, &d.shortRecords);
   return d;
 }
 

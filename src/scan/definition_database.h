@@ -173,6 +173,11 @@ class DefinitionDatabase {
   IniFile::SectionId numberedSection(std::string_view prefix, int i) const;
   std::vector<int> itemNumbers(IniFile::SectionId section, std::string_view countKey,
                                std::string_view prefix) const;
+  // The records prefix + n of a section, parsed; those too short are counted.
+  template <typename Item>
+  void readItems(IniFile::SectionId section, std::string_view countKey, std::string_view prefix,
+                 std::optional<Item> (*parse)(std::string_view), std::vector<Item>* items,
+                 int* shortRecords) const;
 
   IniFile ini_;
   std::shared_ptr<std::atomic<uint64_t>> lookups_ = std::make_shared<std::atomic<uint64_t>>(0);
