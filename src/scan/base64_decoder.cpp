@@ -84,11 +84,6 @@ void Base64Decoder::decode(std::string_view text) {
   result_.resize(static_cast<size_t>(out - result_.data()));
 }
 
-std::string Base64Decoder::result() const {
-  const size_t nul = bytescan::find(result_, '\0');
-  return nul == std::string::npos ? result_ : result_.substr(0, nul);
-}
-
 std::string_view Base64Decoder::resultView() const {
   const std::string_view all = result_;
   return all.substr(0, bytescan::find(all, '\0'));

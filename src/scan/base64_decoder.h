@@ -12,10 +12,8 @@ class Base64Decoder {
  public:
   // Replaces the result with the decoding of `text`.
   void decode(std::string_view text);
-  // The decoded bytes as a text: like every record of the database it ends at
-  // its first NUL byte.
-  std::string result() const;
-  // The same, moved out: the decoder is empty afterwards.
+  // The decoded bytes as a text, moved out (the decoder is empty afterwards):
+  // like every record of the database it ends at its first NUL byte.
   std::string takeResult();
   // The same without a copy, valid until the next decode.
   std::string_view resultView() const;

@@ -7,10 +7,6 @@
 
 namespace scan {
 
-std::string RecordDecoder::text(std::string_view base64, bool repeats) {
-  return std::string(view(base64, repeats));
-}
-
 std::string_view RecordDecoder::view(std::string_view base64, bool repeats) {
   decoder_.decode(base64);
   const std::string_view bytes = decoder_.resultView();
@@ -105,14 +101,9 @@ IniFile::SectionId DefinitionDatabase::numberedSection(std::string_view prefix, 
 }
 
 std::string DefinitionDatabase::decodedValue(IniFile::SectionId section, std::string_view key) const {
+  countLookup();
   RecordDecoder decoder;
-  return decodedValue(section, key, decoder, /*repeats=*/false);
-}
-
-std::string DefinitionDatabase::decodedValue(IniFile::SectionId section, std::string_view key,
-                                             RecordDecoder& decoder, bool repeats) const {
-  lookups_->fetch_add(1, std::memory_order_relaxed);
-  return decoder.text(ini_.value(section, key), repeats);
+  return std::string(decoder.view(ini_.value(section, key), /*repeats=*/false));
 }
 
 // Keys past the count are never read; keys absent below it hold no record.

@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "scan/base64_decoder.h"
@@ -23,9 +23,8 @@ namespace scan {
 // table (types, names shared by many rows) are converted once.
 class RecordDecoder {
  public:
-  // `repeats`: the text is likely to come again (remembered, up to a bound).
-  std::string text(std::string_view base64, bool repeats);
-  // The same without a copy, valid until the next call.
+  // The text of a value, valid until the next call. `repeats`: the text is
+  // likely to come again (remembered, up to a bound).
   std::string_view view(std::string_view base64, bool repeats);
 
  private:
@@ -168,8 +167,6 @@ class DefinitionDatabase {
   friend class DigestDefinitionReader;
   void countLookup() const { lookups_->fetch_add(1, std::memory_order_relaxed); }
   std::string decodedValue(IniFile::SectionId section, std::string_view key) const;
-  std::string decodedValue(IniFile::SectionId section, std::string_view key, RecordDecoder& decoder,
-                           bool repeats) const;
   IniFile::SectionId numberedSection(std::string_view prefix, int i) const;
   std::vector<int> itemNumbers(IniFile::SectionId section, std::string_view countKey,
                                std::string_view prefix) const;

@@ -8,8 +8,8 @@ namespace scan {
 
 FolderReadAhead::FolderReadAhead(platform::FileSystem& files, std::string top, Enterable enterable,
                                  const std::atomic<int>& stop)
-    : files_(files), enterable_(std::move(enterable)), stop_(stop) {
-  lister_ = std::thread([this, top = std::move(top)] { listAll(top); });
+    : files_(files), top_(std::move(top)), enterable_(std::move(enterable)), stop_(stop) {
+  lister_ = std::thread([this] { listAll(top_); });
 }
 
 FolderReadAhead::~FolderReadAhead() {

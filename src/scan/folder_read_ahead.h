@@ -38,6 +38,7 @@ class FolderReadAhead {
   // The entries of `folder`, the next folder of the walk. A folder that is not
   // the one listed next (the walk went another way) is listed here instead.
   Entries entries(const std::string& folder);
+  const std::string& top() const { return top_; }
   static Entries listNow(platform::FileSystem& files, const std::string& folder);
 
  private:
@@ -53,6 +54,7 @@ class FolderReadAhead {
   bool deliver(Listing listing);  // false when the walk no longer wants listings
 
   platform::FileSystem& files_;
+  const std::string top_;
   Enterable enterable_;
   const std::atomic<int>& stop_;
 

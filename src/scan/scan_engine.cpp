@@ -78,7 +78,7 @@ bool ScanEngine::run(const ScanSetup& setup, ScanObserver& observer) {
   std::string top;
   if (setup.fullScan) {
     top = setup.topFolder ? *setup.topFolder : storedTopFolder(setup.scanPathChecked);
-    if (!setup.readAhead || listedTop_ != top) readAhead_.reset();
+    if (!setup.readAhead || (readAhead_ && readAhead_->top() != top)) readAhead_.reset();
     if (setup.readAhead && !readAhead_) startListing(top);
   } else {
     readAhead_.reset();
@@ -127,7 +127,6 @@ void ScanEngine::startListing(const std::string& top) {
       ports_.files, top,
       [this](const std::string& path, const FolderEntry& entry) { return enterable(path, entry); },
       flags_.stopRequest);
-  listedTop_ = top;
 }
 
 std::string ScanEngine::storedTopFolder(bool scanPathChecked) {

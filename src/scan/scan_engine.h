@@ -132,7 +132,6 @@ class ScanEngine {
   FileDigest digest_;
   const DigestIndex* digestIndex_ = nullptr;  // during the full-scan phase
   std::unique_ptr<FolderReadAhead> readAhead_;
-  std::string listedTop_;  // the folder readAhead_ lists
   std::vector<uint32_t> matches_;
 };
 

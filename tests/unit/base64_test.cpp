@@ -42,7 +42,7 @@ TEST(Base64Decoder, DecoderObjectReplacesItsResult) {
   scan::Base64Decoder d;
   d.decode("QUJD");
   d.decode("QQ==");
-  EXPECT_EQ(d.result(), "A");
+  EXPECT_EQ(d.resultView(), "A");
 }
 
 TEST(Base64Encoder, RoundTripsThroughTheDecoder) {
