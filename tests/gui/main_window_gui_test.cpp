@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "app/window_texts.h"
+#include "shell/window_texts.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "gui/gui_harness.h"
@@ -30,8 +30,8 @@
 
 namespace {
 
-using app::Page;
-namespace cmd = app::command;
+using shell::Page;
+namespace cmd = shell::command;
 
 const char* const kTouchedValues[] = {
     keys::value::kHwnd, keys::value::kQuickScan, keys::value::kFullScan, keys::value::kLastScanDate,
@@ -59,7 +59,7 @@ class MainWindowGui : public gui::MainWindowFixture {
 
   std::vector<int> visiblePageControls() const {
     std::vector<int> ids;
-    for (int id : app::allPageControls())
+    for (int id : shell::allPageControls())
       if (IsWindowVisible(GetDlgItem(window_->window(), id))) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -79,7 +79,7 @@ TEST_F(MainWindowGui, FrameControlsAndTheInformationPage) {
   HWND w = open();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(window_->firstInstance());
-  EXPECT_EQ(gui::windowText(w), app::kProductCaption);
+  EXPECT_EQ(gui::windowText(w), shell::kProductCaption);
   RECT frame;
   GetWindowRect(w, &frame);
   EXPECT_EQ(frame.left, 0);
@@ -91,25 +91,25 @@ TEST_F(MainWindowGui, FrameControlsAndTheInformationPage) {
             settings::handleText(reinterpret_cast<intptr_t>(w)));
 
   // Every control where the layout puts it, whatever the template says.
-  for (const app::ControlPlace& p : app::controlPlaces()) {
+  for (const shell::ControlPlace& p : shell::controlPlaces()) {
     HWND control = GetDlgItem(w, p.id);
     ASSERT_NE(control, nullptr) << p.id;
     RECT r;
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
-    const int width = p.id == 1033 ? app::headingPlace(Page::Information).width : p.width;
+    const int width = p.id == 1033 ? shell::headingPlace(Page::Information).width : p.width;
     EXPECT_EQ(std::vector<long>({r.left, r.top, r.right - r.left, r.bottom - r.top}),
               std::vector<long>({p.x, p.y, width, p.height}))
         << p.id;
   }
-  for (int id : app::hiddenLists()) {
+  for (int id : shell::hiddenLists()) {
     ASSERT_NE(GetDlgItem(w, id), nullptr) << id;
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(w, id))) << id;
   }
-  for (int id : app::frameControls()) EXPECT_TRUE(IsWindowVisible(GetDlgItem(w, id))) << id;
+  for (int id : shell::frameControls()) EXPECT_TRUE(IsWindowVisible(GetDlgItem(w, id))) << id;
 
   EXPECT_EQ(window_->page(), Page::Information);
-  EXPECT_EQ(visiblePageControls(), sorted(app::pageControls(Page::Information)));
+  EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Information)));
   EXPECT_EQ(gui::controlText(w, 1004), "DB버전 : GUI 시험 데이터베이스 (2026.12.11)");
   EXPECT_EQ(gui::controlText(w, 1005), "마지막 DB 업데이트 일자 :2026-12-11");
   EXPECT_EQ(gui::controlText(w, 1006), "검사가 한번도 실행되지 않았습니다.");
@@ -148,11 +148,11 @@ TEST_F(MainWindowGui, PageSwitchesShowTheirControlsAndTheBusyRuleRefuses) {
   for (const Step& s : steps) {
     command(s.command);
     EXPECT_EQ(window_->page(), s.page) << s.command;
-    EXPECT_EQ(visiblePageControls(), sorted(app::pageControls(s.page))) << s.command;
-    if (app::isToolsPage(s.page)) {
+    EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(s.page))) << s.command;
+    if (shell::isToolsPage(s.page)) {
       RECT r;
       GetWindowRect(GetDlgItem(w, 1033), &r);
-      EXPECT_EQ(r.right - r.left, app::headingPlace(s.page).width) << s.command;
+      EXPECT_EQ(r.right - r.left, shell::headingPlace(s.page).width) << s.command;
     }
     if (s.page == Page::Scan) {
       EXPECT_EQ(gui::controlText(w, 1016), "진행정보 : 대기상태");
@@ -172,10 +172,10 @@ TEST_F(MainWindowGui, PageSwitchesShowTheirControlsAndTheBusyRuleRefuses) {
   window_->context().flags.busy = 1;
   gui::MessageBoxSeen seen;
   ASSERT_TRUE(gui::answerMessageBox(w, WM_COMMAND, cmd::kTabTools, 0, &seen));
-  EXPECT_EQ(seen.text, app::kBusyMessage);
+  EXPECT_EQ(seen.text, shell::kBusyMessage);
   EXPECT_EQ(seen.owner, w);
   EXPECT_EQ(window_->page(), Page::Scan);
-  EXPECT_EQ(visiblePageControls(), sorted(app::pageControls(Page::Scan)));
+  EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Scan)));
 
   // The help menu still opens: "홈페이지 바로가기", a separator, "프로그램 정보".
   std::vector<UINT> helpItems;
@@ -311,7 +311,7 @@ TEST_F(MainWindowGui, TrayIconTipMenusAndDoubleClick) {
   HWND w = open();
   ui::TrayIcon& tray = window_->tray();
   ASSERT_TRUE(tray.enabled());
-  EXPECT_EQ(tray.tip(), ui::cutTrayTip(app::trayTipText("GUI 시험 데이터베이스 (2026.12.11)", "2026-12-11")));
+  EXPECT_EQ(tray.tip(), ui::cutTrayTip(shell::trayTipText("GUI 시험 데이터베이스 (2026.12.11)", "2026-12-11")));
   EXPECT_EQ(tray.tip().rfind("Torvane AntiVirus 2008™\nDB버전 : GUI", 0), 0u);
 
   // A right click shows menu 160: "열기" bold, the two option check marks.

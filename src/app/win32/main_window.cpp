@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/win32/program_info_window.h"
-#include "app/window_texts.h"
+#include "shell/window_texts.h"
 #include "common/text.h"
 #include "platform/win32/system_folders.h"
 #include "realtime/win32/real_time_front_end.h"
@@ -25,6 +25,9 @@
 #include "update/win32/update_page.h"
 
 namespace app {
+
+using namespace shell;
+
 namespace {
 
 namespace cmd = command;

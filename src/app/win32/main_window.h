@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "app/command_table.h"
-#include "app/main_window_layout.h"
-#include "app/win32/window_page.h"
+#include "shell/command_table.h"
+#include "shell/main_window_layout.h"
+#include "shell/win32/window_page.h"
 #include "platform/win32/win32_registry.h"
 #include "ui/dialog.h"
 #include "ui/shell.h"
@@ -66,9 +66,9 @@ class MainWindow final : public ui::Dialog {
   std::optional<bool> commandChecked(int commandId) const override;
 
   // State for the tests.
-  Page page() const { return page_; }
+  shell::Page page() const { return page_; }
   bool firstInstance() const { return firstInstance_; }
-  WindowContext& context() { return context_; }
+  shell::WindowContext& context() { return context_; }
   ui::TrayIcon& tray() { return tray_; }
   scan::ScanPage& scanPage() { return *scanPage_; }
   tools::ToolsPages& toolsPages() { return *toolsPages_; }
@@ -76,7 +76,7 @@ class MainWindow final : public ui::Dialog {
   realtime::RealTimeFrontEnd& realTime() { return *realTime_; }
 
   // Lets a subsystem take over the commands of its owner in the table.
-  void setOwner(CommandOwner owner, WindowPage* page) { owners_[owner] = page; }
+  void setOwner(shell::CommandOwner owner, shell::WindowPage* page) { owners_[owner] = page; }
 
  protected:
   std::span<const Entry> messageTable() const override;
@@ -109,15 +109,15 @@ class MainWindow final : public ui::Dialog {
   void startTableLoaders();
 
   void frameCommand(int id);
-  bool switchPage(Page page);  // with the busy rule
-  void showPageControls(Page page);
+  bool switchPage(shell::Page page);  // with the busy rule
+  void showPageControls(shell::Page page);
   void showWindow(bool shown);
   void showHelpMenu();
   void showProgramInformation();
   void openHomePage();
   void deleteOnActivePage();
 
-  WindowContext context_;
+  shell::WindowContext context_;
   win32::Win32Registry registry_;
   settings::RegistryStore store_{registry_};
   ui::UiQueue queue_{kUiQueueMessage};
@@ -129,11 +129,11 @@ class MainWindow final : public ui::Dialog {
   std::unique_ptr<update::UpdatePage> updatePage_;
   std::unique_ptr<update::NoticeService> notices_;
   std::unique_ptr<realtime::RealTimeFrontEnd> realTime_;
-  std::map<CommandOwner, WindowPage*> owners_;
+  std::map<shell::CommandOwner, shell::WindowPage*> owners_;
 
   HANDLE mutex_ = nullptr;
   bool firstInstance_ = false;
-  Page page_ = Page::Information;
+  shell::Page page_ = shell::Page::Information;
   ui::LinkHover linkHover_;
   ui::Picture header_;
   ui::Picture pagePicture_;

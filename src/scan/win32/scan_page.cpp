@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/command_table.h"
+#include "shell/command_table.h"
 #include "common/progress_throttle.h"
 #include "common/text.h"
 #include "platform/win32/win32_file_system.h"
@@ -17,7 +17,7 @@
 namespace scan {
 namespace {
 
-namespace cmd = app::command;
+namespace cmd = shell::command;
 
 constexpr int kResultList = 1025;
 constexpr int kCurrentItem = 1027;
@@ -39,7 +39,7 @@ class ScanPage::ScanReports final : public ScanObserver {
  public:
   explicit ScanReports(ScanPage& page)
       : page_(page), throttle_(kLabelIntervalMs, [this](int id, const std::string& text) {
-          app::WindowContext& context = page_.context_;
+          shell::WindowContext& context = page_.context_;
           context.queue->post([&context, id, text] { context.setText(id, text); });
         }) {}
 
@@ -89,7 +89,7 @@ class ScanPage::RemedyReports final : public RemedyObserver {
     page_.context_.queue->post([page = &page_, index] { page->uncheckRow(index); });
   }
   void setLabel(ScanLabel label, const std::string& text) override {
-    app::WindowContext& context = page_.context_;
+    shell::WindowContext& context = page_.context_;
     context.queue->post([&context, label, text] { context.setText(static_cast<int>(label), text); });
   }
   void showMessage(const std::string& text) override {
@@ -163,7 +163,7 @@ void ScanPage::runScan(bool scanPathChecked) {
   win32::Win32FileSystem files;
   std::shared_ptr<const DefinitionDatabase> database = context_.tables.database;
   const std::string path = context_.databasePath();
-  if (!database || app::fileStamp(path) != context_.tables.databaseStamp)
+  if (!database || shell::fileStamp(path) != context_.tables.databaseStamp)
     database = std::make_shared<const DefinitionDatabase>(DefinitionDatabase::load(files, path));
   ScanSetup setup;
   setup.database = database.get();

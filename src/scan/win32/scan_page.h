@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "scan/result_row.h"
 
 namespace scan {
 
-class ScanPage final : public app::WindowPage {
+class ScanPage final : public shell::WindowPage {
  public:
-  explicit ScanPage(app::WindowContext& context) : context_(context) {}
+  explicit ScanPage(shell::WindowContext& context) : context_(context) {}
   ~ScanPage() override;
 
   void onCommand(int id) override;
@@ -48,7 +48,7 @@ class ScanPage final : public app::WindowPage {
   void runScan(bool scanPathChecked);
   bool startRemedy(bool afterScan);
 
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   std::vector<ResultRow> rows_;
   ui::Worker scanWorker_;
   ui::Worker remedyWorker_;

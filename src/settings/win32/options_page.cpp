@@ -24,7 +24,7 @@ std::string runningProgramPath() {
 
 }  // namespace
 
-OptionsPage::OptionsPage(app::WindowContext& context, OptionHooks hooks)
+OptionsPage::OptionsPage(shell::WindowContext& context, OptionHooks hooks)
     : context_(context), hooks_(std::move(hooks)), options_(*context.store, *this) {}
 
 void OptionsPage::onCommand(int id) {

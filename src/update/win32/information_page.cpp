@@ -58,7 +58,7 @@ VersionFacts currentVersionFacts() {
 }
 
 void InformationPage::fill() {
-  app::WindowContext& c = context_;
+  shell::WindowContext& c = context_;
   ensureDefinitionFiles(c);
 
   const std::string user = win32::userName();
@@ -95,13 +95,13 @@ void InformationPage::fill() {
 // worker; its values reach the labels when it is read, and the table
 // loaders start from it.
 void InformationPage::readDatabase() {
-  app::WindowContext& c = context_;
+  shell::WindowContext& c = context_;
   c.setText(1019, definitionCountLabel(""));
   c.setText(1004, versionLabel(""));
   c.setText(1005, lastUpdateLabel(""));
   const std::string path = c.databasePath();
   const bool started = c.tables.databaseReader.start([&c, path] {
-    const uint64_t stamp = app::fileStamp(path);
+    const uint64_t stamp = shell::fileStamp(path);
     win32::Win32FileSystem files;
     auto database = std::make_shared<const scan::DefinitionDatabase>(scan::DefinitionDatabase::load(files, path));
     c.tables.database = database;
@@ -111,7 +111,7 @@ void InformationPage::readDatabase() {
   if (!started) c.closeProgram();
 }
 
-void InformationPage::showDatabaseTexts(app::WindowContext& c, const scan::DefinitionDatabase& database) {
+void InformationPage::showDatabaseTexts(shell::WindowContext& c, const scan::DefinitionDatabase& database) {
   c.definitionCountText = database.countText();
   c.setText(1019, definitionCountLabel(c.definitionCountText));
   c.versionText = database.version();

@@ -2,7 +2,7 @@
 // dates, the last scan and the scan type, filled once at start-up.
 #pragma once
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "update/windows_version.h"
 
 namespace update {
@@ -12,7 +12,7 @@ VersionFacts currentVersionFacts();
 
 class InformationPage {
  public:
-  explicit InformationPage(app::WindowContext& context) : context_(context) {}
+  explicit InformationPage(shell::WindowContext& context) : context_(context) {}
 
   // Fills every label of the page (and labels 1017 and 1019 of the scan
   // page) and stores the facts the other pieces read on the context. The
@@ -23,9 +23,9 @@ class InformationPage {
 
  private:
   void readDatabase();
-  static void showDatabaseTexts(app::WindowContext& context, const scan::DefinitionDatabase& database);
+  static void showDatabaseTexts(shell::WindowContext& context, const scan::DefinitionDatabase& database);
 
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
 };
 
 }  // namespace update

@@ -1,8 +1,8 @@
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 
 #include "common/text.h"
 
-namespace app {
+namespace shell {
 
 void StartupTables::waitUntilLoaded() const {
   databaseReader.wait(INFINITE);
@@ -22,4 +22,4 @@ void WindowContext::setText(int id, const std::string& text) const {
   SetDlgItemTextW(window, id, text::widen(text).c_str());
 }
 
-}  // namespace app
+}  // namespace shell

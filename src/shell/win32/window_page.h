@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "app/main_window_layout.h"
+#include "shell/main_window_layout.h"
 #include "common/work_flags.h"
 #include "scan/definition_database.h"
 #include "scan/definition_tables.h"
@@ -22,7 +22,7 @@
 #include "ui/ui_queue.h"
 #include "ui/worker.h"
 
-namespace app {
+namespace shell {
 
 // The tables the two start-up loaders build, and the loaders themselves.
 // Each table is written only by its loader and read only after the loader
@@ -97,4 +97,4 @@ class WindowPage {
   virtual std::optional<bool> commandChecked(int /*id*/) const { return std::nullopt; }
 };
 
-}  // namespace app
+}  // namespace shell
