@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Ctrl+C stops whatever runs, from the table loads on.
+  SetConsoleCtrlHandler(onConsoleControl, TRUE);
   std::optional<std::string> top;
   if (args->path) top = fullPath(*args->path);
   const bool topMissing = top && !isFolder(*top);
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
   std::thread digestLoader;
   if (args->full) {
     digestLoader = std::thread([&] {
-      digestTable = scan::loadDigestDefinitions(database, nullptr);
+      digestTable = scan::loadDigestDefinitions(database, &g_flags);
       digestIndex.emplace(digestTable);
     });
     setup.awaitDigestIndex = [&]() -> const scan::DigestIndex* {
@@ -212,7 +214,7 @@ int main(int argc, char** argv) {
       return &*digestIndex;
     };
   }
-  const auto processTable = scan::loadProcessDefinitions(database, setup.pathContext, nullptr);
+  const auto processTable = scan::loadProcessDefinitions(database, setup.pathContext, &g_flags);
   setup.database = &database;
   setup.processTable = &processTable;
   setup.digestTable = &digestTable;
@@ -230,7 +232,6 @@ int main(int argc, char** argv) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   scan::recordScanStart(store, {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
-  SetConsoleCtrlHandler(onConsoleControl, TRUE);
   ProgressLine progress(!args->quiet);
   ConsoleScanObserver observer(progress);
   engine.run(setup, observer);
