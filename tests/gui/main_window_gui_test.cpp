@@ -21,6 +21,7 @@
 #include "platform/win32/win32_registry.h"
 #include "scan/database_writer.h"
 #include "scan/win32/scan_page.h"
+#include "scan/win32/startup_database.h"
 #include "settings/key_layout.h"
 #include "support/main_window_stand_in.h"
 #include "support/remote_window.h"
@@ -483,6 +484,38 @@ TEST_F(MainWindowGui, ProcessListSelectionFollowsTheClickedCheckBox) {
   clickBox(1);
   EXPECT_FALSE(list.checked(1));
   EXPECT_TRUE(selected().empty());
+}
+
+// A database large enough that the tables are still loading when Scan and
+// Stop are clicked: the Stop ends the scan, and the tables still come whole.
+TEST_F(MainWindowGui, AScanStoppedWhileTheTablesLoadLeavesThemWhole) {
+  constexpr int kDefinitions = 20000, kDigests = 150000;
+  scan::DatabaseContent content;
+  content.version = "GUI (2026.12.13)";
+  for (int i = 0; i < kDefinitions; ++i)
+    content.definitions.push_back(
+        {"P" + std::to_string(i), "웜", {{"C:\\no\\p" + std::to_string(i) + ".exe", "default", "파일"}}, {}, 0});
+  for (int i = 0; i < kDigests; ++i)
+    content.digestDefinitions.push_back(
+        {"M" + std::to_string(i), "웜", {{"m" + std::to_string(i) + ".exe", "123", std::string(32, 'A')}}, 0});
+  ASSERT_TRUE(fileio::writeWholeFile(database_, scan::writeDatabase(content)));
+  store_.writeString(keys::kRoot, keys::kMain, keys::value::kQuickScan, "1");
+  store_.writeString(keys::kRoot, keys::kMain, keys::value::kFullScan, "0");
+  window_ = std::make_unique<app::MainWindow>("");
+  HWND w = window_->create();
+  gui::pump(50);
+  SendMessageW(w, WM_COMMAND, cmd::kTabScan, 0);
+  SendMessageW(w, WM_COMMAND, cmd::kScan, 0);
+  SendMessageW(w, WM_COMMAND, cmd::kStop, 0);
+  // The stopped scan's closing message, from its worker.
+  HWND box = nullptr;
+  ASSERT_TRUE(gui::pumpUntil([&] { return (box = testing_support::findOwnedWindow(w)) != nullptr; }, 60000));
+  EXPECT_NE(gui::controlText(box, 0xFFFF).find("악성코드가 발견되지 않았습니다."), std::string::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(gui::pumpUntil([&] { return window_->waitForWorkers(0); }, 60000));
+  const scan::StartupDatabase& tables = window_->context().database();
+  EXPECT_EQ(tables.processes().size(), static_cast<size_t>(kDefinitions));
+  EXPECT_EQ(tables.digests().size(), static_cast<size_t>(kDigests));
 }
 
 TEST_F(MainWindowGui, AutoMenuScansWhenTheScanPageOpens) {

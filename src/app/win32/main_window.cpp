@@ -81,6 +81,7 @@ MainWindow::MainWindow(std::string commandLine) {
   context_.commandLine = std::move(commandLine);
   context_.store = &store_;
   context_.queue = &queue_;
+  context_.database_ = &database_;
   context_.startElapsedTimer = [this] {
     context_.elapsedSeconds = 0;
     SetTimer(window(), kElapsedTimer, 1000, nullptr);
@@ -88,17 +89,18 @@ MainWindow::MainWindow(std::string commandLine) {
   context_.showPage = [this](Page page) { return switchPage(page); };
   context_.currentPage = [this] { return page_; };
   context_.closeProgram = [this] { close(); };
-  context_.databaseTextsChanged = [this] {
-    tray_.setTip(trayTipText(context_.versionText, context_.lastUpdateText));
-  };
+  database_.onTextsChanged([this] {
+    tray_.setTip(trayTipText(database_.texts().version, database_.texts().lastUpdate));
+  });
   scanPage_ = std::make_unique<scan::ScanPage>(context_);
   informationPage_ = std::make_unique<update::InformationPage>(context_);
   toolsPages_ = std::make_unique<tools::ToolsPages>(context_);
-  owners_[CommandOwner::ScanPage] = scanPage_.get();
-  setOwner(CommandOwner::Optimisation, &toolsPages_->optimisation);
-  setOwner(CommandOwner::ActiveX, &toolsPages_->activeX);
-  setOwner(CommandOwner::ProcessStartup, &toolsPages_->processStartup);
-  setOwner(CommandOwner::Plugins, &toolsPages_->plugins);
+  addPage(*informationPage_, std::nullopt, {Page::Information});
+  addPage(*scanPage_, CommandOwner::ScanPage, {Page::Scan});
+  addPage(toolsPages_->optimisation, CommandOwner::Optimisation, {Page::Optimisation});
+  addPage(toolsPages_->activeX, CommandOwner::ActiveX, {Page::ActiveX});
+  addPage(toolsPages_->processStartup, CommandOwner::ProcessStartup, {});
+  addPage(toolsPages_->plugins, CommandOwner::Plugins, {});
   updatePage_ = std::make_unique<update::UpdatePage>(context_);
   notices_ = std::make_unique<update::NoticeService>(context_);
   settings::OptionHooks hooks;
@@ -109,10 +111,15 @@ MainWindow::MainWindow(std::string commandLine) {
   hooks.stopNoticePoll = [this] { notices_->stop(); };
   hooks.openFileTypeDialog = [this] { tools::FileTypeDialog(store_).run(window()); };
   optionsPage_ = std::make_unique<settings::OptionsPage>(context_, std::move(hooks));
-  setOwner(CommandOwner::Options, optionsPage_.get());
+  addPage(*optionsPage_, CommandOwner::Options, {Page::Options});
   setOwner(CommandOwner::Update, updatePage_.get());
   realTime_ = std::make_unique<realtime::RealTimeFrontEnd>(context_);
   setOwner(CommandOwner::RealTime, realTime_.get());
+}
+
+void MainWindow::addPage(WindowPage& page, std::optional<CommandOwner> owner, std::initializer_list<Page> shows) {
+  if (owner) setOwner(*owner, &page);
+  for (Page shown : shows) entered_[shown] = &page;
 }
 
 MainWindow::~MainWindow() {
@@ -246,7 +253,7 @@ void MainWindow::setUpFrame() {
 }
 
 bool MainWindow::addTrayIcon() {
-  const std::string tip = trayTipText(context_.versionText, context_.lastUpdateText);
+  const std::string tip = trayTipText(database_.texts().version, database_.texts().lastUpdate);
   if (!tray_.create(this, kTrayCallback, tip, nullptr, kTrayMenu)) return false;
   tray_.setSecondRecord(this, kTrayCallback, tip, nullptr, kTrayReturnMenu);
   tray_.setIcon(kIcon);
@@ -254,22 +261,9 @@ bool MainWindow::addTrayIcon() {
 }
 
 void MainWindow::startTableLoaders() {
-  StartupTables& tables = context_.tables;
   // Both loaders build their tables from the database the information page reads.
-  const bool processes = tables.processLoader.start([this] {
-    StartupTables& t = context_.tables;
-    t.databaseReader.wait(INFINITE);
-    if (!t.database) return;
-    t.processes = scan::loadProcessDefinitions(*t.database, scan::currentItemPathContext(), &context_.flags);
-  });
-  if (!processes) SendMessageW(window(), WM_COMMAND, IDCANCEL, 0);
-  const bool digests = tables.digestLoader.start([this] {
-    StartupTables& t = context_.tables;
-    t.databaseReader.wait(INFINITE);
-    if (!t.database) return;
-    t.digests = scan::loadDigestDefinitions(*t.database, &context_.flags);
-  });
-  if (!digests) SendMessageW(window(), WM_COMMAND, IDCANCEL, 0);
+  if (!database_.startLoaders(scan::currentItemPathContext()))
+    SendMessageW(window(), WM_COMMAND, IDCANCEL, 0);
 }
 
 // ---- Shutdown ----------------------------------------------------------
@@ -286,14 +280,13 @@ INT_PTR MainWindow::onDestroy(WPARAM, LPARAM) {
   settings::stopAgent(kAgentStopWaitMs);
   // Workers that still run stop at their next step.
   context_.flags.stopRequest = 1;
+  database_.stopLoading();
   return 0;
 }
 
 bool MainWindow::waitForWorkers(uint32_t ms) const {
-  const StartupTables& t = context_.tables;
   return scanPage_->waitForWorkers(ms) && toolsPages_->optimisation.waitForWorkers(ms) &&
-         t.databaseReader.wait(ms) && t.processLoader.wait(ms) && t.digestLoader.wait(ms) &&
-         updatePage_->wait(ms) && notices_->wait(ms);
+         database_.waitForWorkers(ms) && updatePage_->wait(ms) && notices_->wait(ms);
 }
 
 // ---- Commands ----------------------------------------------------------
@@ -335,14 +328,9 @@ void MainWindow::frameCommand(int id) {
       switchPage(Page::Options);
       break;
     case cmd::kTabInformation: switchPage(Page::Information); break;
-    case cmd::kTabScan:
-      if (switchPage(Page::Scan)) scanPage_->onEnter();
-      break;
+    case cmd::kTabScan: switchPage(Page::Scan); break;
     case cmd::kTabTools:
       if (switchPage(Page::Optimisation)) {
-        context_.setText(1033, "검색위치 : ");
-        context_.setText(1039, "대기상태");
-        context_.setText(1034, "검사항목 : ");
         context_.setText(1040, "대기상태");
         context_.setText(1035, "검사개수 : 0");
         if (store_.readString(keys::kRoot, keys::kMain, keys::value::kAutoMenu, keys::kDefault) == keys::kOn)
@@ -380,7 +368,7 @@ bool MainWindow::switchPage(Page page) {
   if (busy != 0) return false;
   page_ = page;
   showPageControls(page);
-  if (page == Page::Information) informationPage_->onEnter();
+  if (const auto entered = entered_.find(page); entered != entered_.end()) entered->second->onEnter();
   pagePicture_.make(window(), pageBackground(page), kPageWidth, kPageHeight);
   InvalidateRect(window(), nullptr, TRUE);
   return true;

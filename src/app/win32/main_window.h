@@ -14,6 +14,7 @@
 #include "shell/main_window_layout.h"
 #include "shell/win32/window_page.h"
 #include "platform/win32/win32_registry.h"
+#include "scan/win32/startup_database.h"
 #include "ui/dialog.h"
 #include "ui/shell.h"
 #include "ui/tray_icon.h"
@@ -77,6 +78,10 @@ class MainWindow final : public ui::Dialog {
 
   // Lets a subsystem take over the commands of its owner in the table.
   void setOwner(shell::CommandOwner owner, shell::WindowPage* page) { owners_[owner] = page; }
+  // Adds a page: the commands of `owner` go to it, and it is told when the
+  // window switches to each of `shows`.
+  void addPage(shell::WindowPage& page, std::optional<shell::CommandOwner> owner,
+               std::initializer_list<shell::Page> shows);
 
  protected:
   std::span<const Entry> messageTable() const override;
@@ -118,6 +123,7 @@ class MainWindow final : public ui::Dialog {
   void deleteOnActivePage();
 
   shell::WindowContext context_;
+  scan::StartupDatabase database_;
   win32::Win32Registry registry_;
   settings::RegistryStore store_{registry_};
   ui::UiQueue queue_{kUiQueueMessage};
@@ -130,6 +136,7 @@ class MainWindow final : public ui::Dialog {
   std::unique_ptr<update::NoticeService> notices_;
   std::unique_ptr<realtime::RealTimeFrontEnd> realTime_;
   std::map<shell::CommandOwner, shell::WindowPage*> owners_;
+  std::map<shell::Page, shell::WindowPage*> entered_;  // told when their page is shown
 
   HANDLE mutex_ = nullptr;
   bool firstInstance_ = false;

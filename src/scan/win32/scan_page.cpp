@@ -8,6 +8,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "scan/win32/item_path_win32.h"
+#include "scan/win32/startup_database.h"
 #include "scan/remedy.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
@@ -157,18 +158,19 @@ void ScanPage::onScan() {
 
 void ScanPage::runScan(bool scanPathChecked) {
   // The tables are complete before the scan compares anything with them.
-  context_.tables.waitUntilLoaded();
+  const StartupDatabase& startup = context_.database();
+  startup.waitUntilLoaded();
   // The database as it is now: the start-up reading while the file is the
   // same, else a new reading (an update replaced it).
   win32::Win32FileSystem files;
-  std::shared_ptr<const DefinitionDatabase> database = context_.tables.database;
+  std::shared_ptr<const DefinitionDatabase> database = startup.reading();
   const std::string path = context_.databasePath();
-  if (!database || shell::fileStamp(path) != context_.tables.databaseStamp)
+  if (!database || fileStamp(path) != startup.readingStamp())
     database = std::make_shared<const DefinitionDatabase>(DefinitionDatabase::load(files, path));
   ScanSetup setup;
   setup.database = database.get();
-  setup.processTable = &context_.tables.processes;
-  setup.digestTable = &context_.tables.digests;
+  setup.processTable = &startup.processes();
+  setup.digestTable = &startup.digests();
   setup.pathContext = currentItemPathContext();
   setup.fullScan = context_.scanType.full.load() == 1;
   setup.scanPathChecked = scanPathChecked;
@@ -178,7 +180,8 @@ void ScanPage::runScan(bool scanPathChecked) {
   win32::Win32Processes processes;
   ScanEngine engine({files, processes, *context_.store}, context_.flags);
   ScanReports reports(*this);
-  setup.stoppedBeforeStart = context_.flags.stopRequest.load() == 1;
+  // A Stop pressed while the scan prepared stays in the flag: the engine
+  // starts stopped.
   context_.scanPreparing = false;
   engine.run(setup, reports);
   reports.finish();
@@ -202,7 +205,7 @@ bool ScanPage::startRemedy(bool afterScan) {
   std::vector<ResultRow> rows = rows_;
   ui::CheckListView& list = context_.list(kResultList);
   for (size_t i = 0; i < rows.size(); ++i) rows[i].checked = list.checked(static_cast<int>(i));
-  const std::string countText = context_.definitionCountText;
+  const std::string countText = context_.database().texts().count;
   const bool started = remedyWorker_.start([this, afterScan, countText, rows = std::move(rows)]() mutable {
     // A remedy that starts as its scan ends lets the scan's last label texts
     // come first.

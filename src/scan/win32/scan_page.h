@@ -8,6 +8,7 @@
 
 #include "shell/win32/window_page.h"
 #include "scan/result_row.h"
+#include "ui/worker.h"
 
 namespace scan {
 
@@ -20,7 +21,7 @@ class ScanPage final : public shell::WindowPage {
   std::optional<bool> commandChecked(int id) const override;
 
   // The entry texts of the page, and the automatic scan of "AutoMenu".
-  void onEnter();
+  void onEnter() override;
 
   void onScan();
   void onStop();

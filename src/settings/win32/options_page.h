@@ -29,6 +29,8 @@ class OptionsPage final : public shell::WindowPage, private OptionActions {
 
   void onCommand(int id) override;
   std::optional<bool> commandChecked(int id) const override { return options_.trayChecked(id); }
+  // The page heading 1033.
+  void onEnter() override;
 
  private:
   void setBox(int boxId, bool checked) override;

@@ -50,10 +50,7 @@ void ActiveXPage::loadKillbitList() {
   settingRows_ = false;
 }
 
-void ActiveXPage::showActiveXPage() {
-  if (!context_.showPage(shell::Page::ActiveX)) return;
-  showStatusLine();
-}
+void ActiveXPage::showActiveXPage() { context_.showPage(shell::Page::ActiveX); }
 
 void ActiveXPage::showStatusLine() const { context_.setText(kHeading, killbitStatusLine(total(), blocked())); }
 

@@ -24,6 +24,8 @@ class ActiveXPage final : public shell::WindowPage {
 
   void loadKillbitList();
   void showActiveXPage();
+  // The status line in the heading.
+  void onEnter() override { showStatusLine(); }
   void blockAllActiveX();
   void unblockAllActiveX();
 

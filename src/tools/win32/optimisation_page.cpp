@@ -66,8 +66,9 @@ void OptimisationPage::onCommand(int id) {
   }
 }
 
-void OptimisationPage::showTweakPage() {
-  if (!context_.showPage(shell::Page::Optimisation)) return;
+void OptimisationPage::showTweakPage() { context_.showPage(shell::Page::Optimisation); }
+
+void OptimisationPage::onEnter() {
   // "검색위치 : 대기상태" as the heading and its value label read together:
   // the value label, where the search shows its path, sits inside the heading.
   context_.setText(kHeading, "검색위치 : ");

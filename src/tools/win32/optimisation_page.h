@@ -21,6 +21,8 @@ class OptimisationPage final : public shell::WindowPage {
   void onCommand(int id) override;
 
   void showTweakPage();
+  // The heading and the idle texts of the search.
+  void onEnter() override;
   void startOptimisationSearch();
   void deleteOptimisationItems();
 

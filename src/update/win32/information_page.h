@@ -2,6 +2,7 @@
 // dates, the last scan and the scan type, filled once at start-up.
 #pragma once
 
+#include "scan/win32/startup_database.h"
 #include "shell/win32/window_page.h"
 #include "update/windows_version.h"
 
@@ -10,7 +11,7 @@ namespace update {
 // The facts the version queries of this machine give.
 VersionFacts currentVersionFacts();
 
-class InformationPage {
+class InformationPage final : public shell::WindowPage {
  public:
   explicit InformationPage(shell::WindowContext& context) : context_(context) {}
 
@@ -19,11 +20,11 @@ class InformationPage {
   // database read here is kept for the start-up loaders.
   void fill();
   // The entry text: the last scan.
-  void onEnter();
+  void onEnter() override;
 
  private:
   void readDatabase();
-  static void showDatabaseTexts(shell::WindowContext& context, const scan::DefinitionDatabase& database);
+  static void showDatabaseTexts(shell::WindowContext& context, const scan::StartupDatabase::Texts& texts);
 
   shell::WindowContext& context_;
 };

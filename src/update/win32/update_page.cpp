@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "scan/win32/startup_database.h"
 #include "shell/window_texts.h"
 #include "common/file_io.h"
 #include "common/text.h"
@@ -61,9 +62,10 @@ void UpdatePage::checkForUpdate() {
   // briefly; one still waiting on the server keeps this click from doubling it.
   if (worker_.running() && !worker_.wait(kFinishingCheckWaitMs)) return;
   const scan::DefinitionDatabase database = loadDatabase(context_.databasePath());
-  context_.versionText = database.version();
-  context_.setText(1004, versionLabel(context_.versionText));
-  const std::string number = versionNumberText(context_.versionText);
+  const std::string version = database.version();
+  context_.database().setVersionTexts(version, context_.database().texts().lastUpdate);
+  context_.setText(1004, versionLabel(version));
+  const std::string number = versionNumberText(version);
   worker_.start([this, number] { runCheck(Mode::Interactive, 0, number); });
 }
 
@@ -128,7 +130,7 @@ void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNum
   shell::WindowContext* context = &context_;
   context_.queue->post([context, version, lastUpdate] {
     context->setText(1004, version);
-    context->lastUpdateText = lastUpdate;
+    context->database().setVersionTexts(context->database().texts().version, lastUpdate);
     context->setText(1005, lastUpdate);
   });
   deleteAnswerFile();
