@@ -151,7 +151,12 @@ INT_PTR CALLBACK Dialog::dialogProc(HWND window, UINT message, WPARAM wParam, LP
     return TRUE;
   }
   const Entry* entry = self->find(message, wParam, lParam);
-  if (!entry) return FALSE;
+  if (!entry) {
+    INT_PTR result = 0;
+    if (message < 0xC000 || !self->onUnlistedMessage(message, wParam, lParam, &result)) return FALSE;
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+    return TRUE;
+  }
   const INT_PTR result = entry->handler(*self, wParam, lParam);
   if (message == WM_INITDIALOG) return result;
   // Control-colour requests want the brush as the dialog procedure's result.

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,60 @@ TEST_F(MainWindowGui, TrayIconTipMenusAndDoubleClick) {
   command(cmd::kTraySettings);
   EXPECT_TRUE(IsWindowVisible(w));
   EXPECT_EQ(window_->page(), Page::Options);
+}
+
+// Whether the shell holds the window's tray icon: only an icon it holds
+// can be modified.
+bool trayHoldsIcon(HWND w) {
+  NOTIFYICONDATAW probe{};
+  probe.cbSize = sizeof probe;
+  probe.hWnd = w;
+  probe.uID = app::kTrayMenu;
+  probe.uFlags = 0;
+  return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
+}
+
+TEST_F(MainWindowGui, TrayIconComesBackWhenTheTaskBarIsMadeAgainAndGoesOnExit) {
+  HWND w = open();
+  ASSERT_TRUE(window_->tray().enabled());
+  ASSERT_TRUE(trayHoldsIcon(w));
+  // Explorer ended: its task bar took our icon with it.
+  NOTIFYICONDATAW lost{};
+  lost.cbSize = sizeof lost;
+  lost.hWnd = w;
+  lost.uID = app::kTrayMenu;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &lost));
+  ASSERT_FALSE(trayHoldsIcon(w));
+  // The new task bar announces itself to every top-level window.
+  SendMessageW(w, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(trayHoldsIcon(w));
+  EXPECT_EQ(window_->tray().tip().rfind("Torvane AntiVirus 2008™", 0), 0u);
+
+  window_->close();
+  gui::pump(100);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_FALSE(trayHoldsIcon(w)) << "the exit removes the icon";
+}
+
+// COM is initialised once on the window's thread (a fresh thread here, so
+// nothing else on it did).
+TEST_F(MainWindowGui, ComIsInitialisedOnTheWindowsThread) {
+  HRESULT before = E_FAIL, during = E_FAIL;
+  std::thread thread([&] {
+    before = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(before)) CoUninitialize();
+    {
+      app::MainWindow window("");
+      ASSERT_NE(window.create(), nullptr);
+      during = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+      if (SUCCEEDED(during)) CoUninitialize();
+      window.close();
+      EXPECT_TRUE(window.waitForWorkers(30000));
+    }
+  });
+  thread.join();
+  EXPECT_EQ(before, S_OK);
+  EXPECT_EQ(during, S_FALSE) << "S_OK means the window's thread had no COM";
 }
 
 TEST_F(MainWindowGui, ProgramInformationWindow) {

@@ -1,6 +1,7 @@
 #include "app/win32/main_window.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -33,15 +34,40 @@ namespace {
 namespace cmd = command;
 
 constexpr wchar_t kMutexName[] = L"Torvane by Ruvik";
+// Marks the main window while it is open (not while it closes), for a
+// second instance to find it among windows of the same title.
+constexpr wchar_t kOpenWindowProperty[] = L"Torvane.MainWindow.Open";
 constexpr UINT_PTR kBootTimer = 1;
 constexpr UINT_PTR kElapsedTimer = 2;
 constexpr int kHelpMenu = 158;
 constexpr int kProcessList = 1051;
 constexpr int kActiveXList = 1048;
-// How long a second instance waits for the first one's window to appear.
-constexpr DWORD kFirstWindowWaitMs = 3000;
+// How long a second instance waits for the first one's window to appear,
+// or for a closing first instance to end (its exit is bounded well below).
+constexpr ULONGLONG kOtherInstanceWaitMs = 15000;
+constexpr DWORD kOtherInstancePollMs = 50;
 // How long the exit waits for the agent's windows to close.
 constexpr DWORD kAgentStopWaitMs = 3000;
+constexpr DWORD kWorkerPollMs = 10;
+
+// The open main window of the program, or nullptr.
+HWND findOpenMainWindow() {
+  struct Search {
+    std::wstring title = text::widen(kProductCaption);
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t title[64] = L"";
+        GetWindowTextW(w, title, 64);
+        if (s->title != title || !GetPropW(w, kOpenWindowProperty)) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 // The brush behind every label, made once for the life of the process.
 HBRUSH labelBrush() {
@@ -152,17 +178,25 @@ std::span<const ui::Dialog::Entry> MainWindow::messageTable() const {
 
 // ---- Start-up ----------------------------------------------------------
 
+INT_PTR MainWindow::run() {
+  if (!takeSingleInstance()) return IDCANCEL;
+  return runModal(kMainDialog);
+}
+
+HWND MainWindow::create() { return takeSingleInstance() ? createModeless(kMainDialog) : nullptr; }
+
 INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   HWND w = window();
   context_.window = w;
+  SetPropW(w, kOpenWindowProperty, reinterpret_cast<HANDLE>(1));
+  // Once for the window's thread: the folder picker and the shell's URL
+  // handling expect it.
+  comInitialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
   queue_.attach(w);
   icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIcon), IMAGE_ICON,
                                         0, 0, LR_DEFAULTSIZE | LR_SHARED));
   SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-
-  if (!takeSingleInstance()) return FALSE;
-  firstInstance_ = true;
 
   store_.writeString(keys::kRoot, keys::kMain, keys::value::kHwnd,
                      settings::handleText(reinterpret_cast<intptr_t>(w)));
@@ -198,24 +232,25 @@ INT_PTR MainWindow::onFinishStartUp(WPARAM, LPARAM) {
   return 0;
 }
 
+// Before any window of this instance exists, so a second start shows
+// nothing. The other instance may be starting (its window appears soon) or
+// closing (its mutex goes soon): both are waited for, a bounded time.
 bool MainWindow::takeSingleInstance() {
-  mutex_ = CreateMutexW(nullptr, FALSE, kMutexName);
-  if (!mutex_ || GetLastError() != ERROR_ALREADY_EXISTS) return true;
-  CloseHandle(mutex_);
-  mutex_ = nullptr;
-  // The first instance may still be starting: give its window a moment to
-  // appear, then end this instance either way.
-  const std::wstring title = text::widen(kProductCaption);
-  HWND first = nullptr;
-  for (DWORD waited = 0; !(first = FindWindowW(nullptr, title.c_str())) && waited < kFirstWindowWaitMs;
-       waited += 50)
-    Sleep(50);
-  SendMessageW(window(), WM_COMMAND, IDCANCEL, 0);
-  if (first) {
-    ShowWindow(first, SW_RESTORE);
-    SetForegroundWindow(first);
+  if (mutex_) return true;
+  const ULONGLONG deadline = GetTickCount64() + kOtherInstanceWaitMs;
+  for (;;) {
+    mutex_ = CreateMutexW(nullptr, FALSE, kMutexName);
+    if (!mutex_ || GetLastError() != ERROR_ALREADY_EXISTS) return firstInstance_ = true;
+    CloseHandle(mutex_);
+    mutex_ = nullptr;
+    if (HWND first = findOpenMainWindow()) {
+      ShowWindow(first, SW_RESTORE);
+      SetForegroundWindow(first);
+      return false;
+    }
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kOtherInstancePollMs);
   }
-  return false;
 }
 
 void MainWindow::layOutControls() {
@@ -268,12 +303,14 @@ void MainWindow::startTableLoaders() {
 
 // ---- Shutdown ----------------------------------------------------------
 
-void MainWindow::close() { endDialog(IDCANCEL); }
+void MainWindow::close() {
+  // From here a new start waits for this instance to end.
+  if (window()) RemovePropW(window(), kOpenWindowProperty);
+  endDialog(IDCANCEL);
+}
 
 INT_PTR MainWindow::onDestroy(WPARAM, LPARAM) {
-  // A second instance that ends at once set nothing up and stops nothing:
-  // the agent belongs to the first one.
-  if (!firstInstance_) return 0;
+  RemovePropW(window(), kOpenWindowProperty);
   tray_.remove();
   notices_->closePopup();
   realTime_->closeAlerts();
@@ -281,12 +318,22 @@ INT_PTR MainWindow::onDestroy(WPARAM, LPARAM) {
   // Workers that still run stop at their next step.
   context_.flags.stopRequest = 1;
   database_.stopLoading();
+  if (comInitialised_) CoUninitialize();
+  comInitialised_ = false;
   return 0;
 }
 
+// One bound for all of them together: a worker stuck in a request must not
+// multiply it (the single-instance mutex is held until the process ends).
 bool MainWindow::waitForWorkers(uint32_t ms) const {
-  return scanPage_->waitForWorkers(ms) && toolsPages_->optimisation.waitForWorkers(ms) &&
-         database_.waitForWorkers(ms) && updatePage_->wait(ms) && notices_->wait(ms);
+  const ULONGLONG deadline = GetTickCount64() + ms;
+  for (;;) {
+    if (scanPage_->waitForWorkers(0) && toolsPages_->optimisation.waitForWorkers(0) &&
+        database_.waitForWorkers(0) && updatePage_->wait(0) && notices_->wait(0))
+      return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kWorkerPollMs);
+  }
 }
 
 // ---- Commands ----------------------------------------------------------
@@ -473,6 +520,14 @@ INT_PTR MainWindow::onPaint(WPARAM, LPARAM) {
 }
 
 INT_PTR MainWindow::onQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<INT_PTR>(icon_); }
+
+bool MainWindow::onUnlistedMessage(UINT message, WPARAM, LPARAM, INT_PTR* result) {
+  if (message != ui::TrayIcon::taskbarCreatedMessage()) return false;
+  // Explorer started again: its new task bar has no icon of ours.
+  tray_.addAgain();
+  *result = 0;
+  return true;
+}
 
 INT_PTR MainWindow::onTrayCallback(WPARAM wParam, LPARAM lParam) {
   return tray_.onNotification(wParam, lParam);

@@ -54,10 +54,12 @@ class MainWindow final : public ui::Dialog {
   explicit MainWindow(std::string commandLine);
   ~MainWindow() override;
 
-  // Runs the window modally; returns when the program ends.
-  INT_PTR run() { return runModal(kMainDialog); }
-  // The window without a loop of its own, for tests (they pump messages).
-  HWND create() { return createModeless(kMainDialog); }
+  // Runs the window modally; returns when the program ends. A second
+  // instance makes no window: it brings the first one forward and returns.
+  INT_PTR run();
+  // The window without a loop of its own, for tests (they pump messages);
+  // nullptr for a second instance.
+  HWND create();
 
   // Ends the program's loop: the cancel command.
   void close();
@@ -85,6 +87,7 @@ class MainWindow final : public ui::Dialog {
 
  protected:
   std::span<const Entry> messageTable() const override;
+  bool onUnlistedMessage(UINT message, WPARAM, LPARAM, INT_PTR* result) override;
 
  private:
   INT_PTR onInitDialog(WPARAM, LPARAM);
@@ -140,6 +143,7 @@ class MainWindow final : public ui::Dialog {
 
   HANDLE mutex_ = nullptr;
   bool firstInstance_ = false;
+  bool comInitialised_ = false;
   shell::Page page_ = shell::Page::Information;
   ui::LinkHover linkHover_;
   ui::Picture header_;
