@@ -20,6 +20,7 @@
 #include "support/remote_window.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
+#include "update/installed_versions.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ class UpdateProgram : public ::testing::Test {
     setOption(keys::value::kAutoRun, "0");
     setOption("ServerUrl", server_.c_str());
     store_.deleteValue(keys::kRoot, keys::kMain, keys::value::kMessage);
+    store_.deleteKey(keys::kRoot, update::kInstalledVersionsKey, true);
     setFaults("{}");
   }
   void TearDown() override {
@@ -118,6 +120,7 @@ class UpdateProgram : public ::testing::Test {
                              keys::value::kAutoRun, keys::value::kMessage, keys::value::kHwnd})
       store_.deleteValue(keys::kRoot, keys::kMain, name);
     store_.deleteValue(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName);
+    store_.deleteKey(keys::kRoot, update::kInstalledVersionsKey, true);
   }
   void setOption(const char* name, const char* value) { store_.writeString(keys::kRoot, keys::kMain, name, value); }
   void setFaults(const std::string& json) { testing_support::writeFile(faults_, json); }
@@ -170,9 +173,10 @@ TEST_F(UpdateProgram, MissingDataFilesAreFetchedAtStart) {
   Program program;
   HWND window = start(program);
   ASSERT_NE(window, nullptr);
+  // The start-up check reads the database once the files are in.
+  EXPECT_EQ(answerNextBox(window, IDNO), kAsk) << "the start-up check asks (AutoUpdate off)";
   EXPECT_EQ(readFile(folder_.file("torvane.ini")), originals_["torvane.ini"]) << "both files are fetched";
   EXPECT_EQ(readFile(folder_.file("torvane_killbit.ini")), readFile(www_ + "update\\torvane_killbit.ini"));
-  EXPECT_EQ(answerNextBox(window, IDNO), kAsk) << "the start-up check asks (AutoUpdate off)";
   exitThroughTray(program, window);
 }
 
@@ -194,10 +198,10 @@ TEST_F(UpdateProgram, BrokenOrTamperedDatabaseDownloadsKeepTheOldFile) {
     Program program;
     HWND window = start(program);
     ASSERT_NE(window, nullptr) << c.what;
+    answerNextBox(window, IDNO);  // asked once the files are in
     EXPECT_EQ(readFile(folder_.file("torvane.ini")), kLocalDatabase) << c.what;
     EXPECT_TRUE(exists(folder_.file("torvane_killbit.ini"))) << c.what << ": the good file still comes";
-    EXPECT_FALSE(exists(folder_.file("torvane.ini.tmp"))) << c.what;
-    answerNextBox(window, IDNO);
+    EXPECT_FALSE(exists(folder_.file("torvane.ini.tvpart"))) << c.what;
     exitThroughTray(program, window);
     TearDown();
     SetUp();
@@ -251,6 +255,89 @@ TEST_F(UpdateProgram, TamperedAnswerAndWrongProgramDigestAreRefused) {
   EXPECT_FALSE(exists(folder_.file("torvane_update.exe")));
   EXPECT_EQ(readFile(folder_.file("torvane.ini")), kLocalDatabase);
   EXPECT_FALSE(exists(folder_.file("check.ini")));
+  exitThroughTray(program, window);
+}
+
+// A "check.ini" the check did not write itself (left over, or put there by
+// a program without rights) decides nothing: with the answer failing, the
+// higher version and the program it names are neither offered nor fetched,
+// even with "AutoUpdate" on (which updates without asking).
+TEST_F(UpdateProgram, APlantedAnswerFileIsIgnored) {
+  writeLocalFiles();
+  const std::string answer = readFile(www_ + "update\\check.php");
+  const std::string digest = answer.substr(answer.find("SHA256=") + 7, 64);
+  testing_support::writeFile(folder_.file("check.ini"), "[DBINFO]\r\nVersion=2099\r\n\r\n[DOWN]\r\nURL=" + server_ +
+                                                           "/update/torvane_update.exe\r\nNAME=torvane_update.exe\r\n"
+                                                           "SHA256=" + digest + "\r\n");
+  setOption(keys::value::kAutoUpdate, "1");
+  setFaults("{\"/update/check.php\": \"status-500\"}");
+  Program program;
+  HWND window = start(program);
+  ASSERT_NE(window, nullptr);
+  // The start-up check removes the file when it ends at the latest.
+  EXPECT_TRUE(waitFor([&] { return !exists(folder_.file("check.ini")); }, 20000));
+  EXPECT_FALSE(exists(folder_.file("torvane_update.exe"))) << "nothing fetched";
+  EXPECT_EQ(readFile(folder_.file("torvane.ini")), kLocalDatabase);
+  EXPECT_EQ(waitForMessageBox(window, 1000), nullptr) << "nothing offered";
+  exitThroughTray(program, window);
+}
+
+// An answer of an older publication than one already acted on (a replay by
+// someone on the network) starts nothing, even when it offers a version
+// above the local one.
+TEST_F(UpdateProgram, AnOlderAnswerThanTheLastOneIsRefused) {
+  writeLocalFiles();
+  testing_support::writeFile(folder_.file("torvane.ini"),
+                             "[DBINFO]\r\nVersion=Local (2025)\r\nInfo=update : 2025-01-01\r\n\r\n[TotalCount]\r\nCount=0\r\n");
+  Program program;
+  HWND window = start(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(answerNextBox(window, IDNO), kAsk) << "the 2027 answer";
+  serve("check.php", readFile(variants_ + "older\\update\\check.php"));
+  serve("check.php.sig", readFile(variants_ + "older\\update\\check.php.sig"));
+  PostMessageW(window, WM_COMMAND, 1013, 0);
+  EXPECT_EQ(answerNextBox(window, IDYES), kRefused) << "the 2026 answer after the 2027 one";
+  EXPECT_FALSE(exists(folder_.file("torvane_update.exe")));
+  exitThroughTray(program, window);
+}
+
+// With both data files missing, the window shows while the server still
+// holds the database back, and fills its database texts once it arrives.
+TEST_F(UpdateProgram, TheWindowShowsBeforeTheDataFilesArrive) {
+  setFaults("{\"/update/torvane.ini\": \"hold\"}");
+  Program program;
+  HWND window = start(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(exists(folder_.file("torvane.ini"))) << "the server has not sent it yet";
+  EXPECT_TRUE(responsive(window));
+  setFaults("{\"/update/check.php\": \"status-404\"}");  // release the database; nothing offered
+  EXPECT_TRUE(waitFor([&] { return exists(folder_.file("torvane.ini")); }, 20000));
+  EXPECT_TRUE(waitFor([&] { return remoteText(GetDlgItem(window, 1004)).find("(2026.12.10)") != std::string::npos; },
+                      20000))
+      << remoteText(GetDlgItem(window, 1004));
+  EXPECT_TRUE(exists(folder_.file("torvane_killbit.ini")));
+  exitThroughTray(program, window);
+}
+
+// "RealTimeMsg" switched off while a poll waits for the server: its reply
+// arms no timer, so no later poll brings the notice.
+TEST_F(UpdateProgram, NoticeOffDuringAPollStopsPolling) {
+  writeLocalFiles();
+  setFaults("{\"/update/check.php\": \"status-404\", \"/msg/control.html\": \"slow\"}");
+  testing_support::writeFile(www_ + "msg\\control.html", "Y|10000|9|켜 두지 않은 알림|https://torvane.invalid/");
+  Program program;
+  HWND window = start(program);
+  ASSERT_NE(window, nullptr);
+  HWND box = GetDlgItem(window, 1084);
+  PostMessageW(box, BM_CLICK, 0, 0);  // on: the poll starts and waits 3 s for its reply
+  PostMessageW(box, BM_CLICK, 0, 0);  // off again while it waits
+  EXPECT_TRUE(waitFor([&] { return store_.readString(keys::kRoot, keys::kMain, keys::value::kRealTimeMsg, "") == "0"; },
+                      5000));
+  // The reply comes after 3 s; a timer it armed would poll again 10 s later
+  // and show the notice.
+  Sleep(18000);
+  EXPECT_EQ(findNoticePopup(window), nullptr);
+  EXPECT_NE(store_.readString(keys::kRoot, keys::kMain, keys::value::kMessage, ""), "9");
   exitThroughTray(program, window);
 }
 

@@ -87,6 +87,7 @@ class WindowContext {
   std::function<Page()> currentPage;
   std::function<void()> closeProgram;  // as the cancel command
   std::function<void()> databaseTextsChanged;  // the tray tip follows the version texts
+  std::function<void()> killbitListArrived;    // fetched at start-up after the page read none
 };
 
 // A page's (or subsystem's) slice of the main window's command table.

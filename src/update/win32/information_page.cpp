@@ -7,6 +7,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "settings/key_layout.h"
 #include "update/information_texts.h"
+#include "update/win32/development_mark.h"
 #include "update/win32/update_page.h"
 
 namespace update {
@@ -59,7 +60,7 @@ VersionFacts currentVersionFacts() {
 
 void InformationPage::fill() {
   app::WindowContext& c = context_;
-  ensureDefinitionFiles(c);
+  showDevelopmentBuildMark();
 
   const std::string user = win32::userName();
   if (!user.empty()) {
@@ -91,9 +92,9 @@ void InformationPage::fill() {
   if (start.label) c.setText(1017, *start.label);
 }
 
-// The database (a large one takes a good part of a second) is read on a
-// worker; its values reach the labels when it is read, and the table
-// loaders start from it.
+// Missing data files are fetched and the database (a large one takes a good
+// part of a second) is read on a worker; its values reach the labels when it
+// is read, and the table loaders start from it.
 void InformationPage::readDatabase() {
   app::WindowContext& c = context_;
   c.setText(1019, definitionCountLabel(""));
@@ -101,6 +102,10 @@ void InformationPage::readDatabase() {
   c.setText(1005, lastUpdateLabel(""));
   const std::string path = c.databasePath();
   const bool started = c.tables.databaseReader.start([&c, path] {
+    if (ensureDefinitionFiles(c.serverUrl, c.programFolder).killbitList)
+      c.queue->post([&c] {
+        if (c.killbitListArrived) c.killbitListArrived();
+      });
     const uint64_t stamp = app::fileStamp(path);
     win32::Win32FileSystem files;
     auto database = std::make_shared<const scan::DefinitionDatabase>(scan::DefinitionDatabase::load(files, path));
@@ -119,6 +124,15 @@ void InformationPage::showDatabaseTexts(app::WindowContext& c, const scan::Defin
   c.lastUpdateText = lastUpdateText(database.info());
   c.setText(1005, lastUpdateLabel(c.lastUpdateText));
   if (c.databaseTextsChanged) c.databaseTextsChanged();
+}
+
+// Below the page's last card, left of the product name.
+void InformationPage::showDevelopmentBuildMark() {
+  developmentMark_ = addDevelopmentBuildMark(context_.window, {40, 469, 130, 485});
+}
+
+void InformationPage::setShown(bool shown) {
+  if (developmentMark_) ShowWindow(developmentMark_, shown ? SW_SHOW : SW_HIDE);
 }
 
 void InformationPage::onEnter() {

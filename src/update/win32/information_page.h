@@ -20,12 +20,17 @@ class InformationPage {
   void fill();
   // The entry text: the last scan.
   void onEnter();
+  // The page is shown or another page is: the development-build mark
+  // follows it.
+  void setShown(bool shown);
 
  private:
+  void showDevelopmentBuildMark();
   void readDatabase();
   static void showDatabaseTexts(app::WindowContext& context, const scan::DefinitionDatabase& database);
 
   app::WindowContext& context_;
+  HWND developmentMark_ = nullptr;
 };
 
 }  // namespace update
