@@ -15,24 +15,15 @@
 namespace {
 
 using testing_support::windowsPathOfHostPath;
+using testing_support::environment;
+using testing_support::readFile;
 using update::Fetch;
 
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-std::string readFile(const std::string& path) {
-  std::string bytes;
-  fileio::readWholeFile(path, &bytes);
-  return bytes;
-}
-
 TEST(FreshKeyBuild, RefusesTheTestKeyAndTakesItsOwn) {
-  const std::string server = env("TORVANE_TEST_SERVER");
+  const std::string server = environment("TORVANE_TEST_SERVER");
   ASSERT_FALSE(server.empty()) << "run through with_server.sh";
-  const std::string www = windowsPathOfHostPath(env("TORVANE_TEST_WWW")) + "\\update\\";
-  const std::string own = windowsPathOfHostPath(env("TORVANE_TEST_VARIANTS")) + "\\fresh-key\\update\\";
+  const std::string www = windowsPathOfHostPath(environment("TORVANE_TEST_WWW")) + "\\update\\";
+  const std::string own = windowsPathOfHostPath(environment("TORVANE_TEST_VARIANTS")) + "\\fresh-key\\update\\";
   EXPECT_FALSE(update::trustsTestKey());
 
   const char* names[] = {"check.php", "torvane.ini", "torvane_killbit.ini"};

@@ -20,26 +20,17 @@
 namespace {
 
 using testing_support::windowsPathOfHostPath;
+using testing_support::environment;
+using testing_support::readFile;
 using update::Install;
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-std::string readFile(const std::string& path) {
-  std::string bytes;
-  fileio::readWholeFile(path, &bytes);
-  return bytes;
-}
 
 class SignedFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = env("TORVANE_TEST_SERVER");
+    server_ = environment("TORVANE_TEST_SERVER");
     ASSERT_FALSE(server_.empty()) << "run through with_server.sh";
-    www_ = windowsPathOfHostPath(env("TORVANE_TEST_WWW")) + "\\update\\";
-    older_ = windowsPathOfHostPath(env("TORVANE_TEST_VARIANTS")) + "\\older\\update\\";
+    www_ = windowsPathOfHostPath(environment("TORVANE_TEST_WWW")) + "\\update\\";
+    older_ = windowsPathOfHostPath(environment("TORVANE_TEST_VARIANTS")) + "\\older\\update\\";
     for (const char* name : {"torvane.ini", "torvane.ini.sig", "torvane_killbit.ini", "torvane_killbit.ini.sig"})
       originals_.emplace_back(name, readFile(www_ + name));
     forgetVersions();

@@ -29,6 +29,8 @@ using testing_support::Program;
 using testing_support::waitFor;
 using testing_support::windowOf;
 using testing_support::windowsPathOfHostPath;
+using testing_support::environment;
+using testing_support::readFile;
 
 constexpr wchar_t kTitle[] = L"Torvane AntiVirus 2008™";
 constexpr wchar_t kAgentTitle[] = L"Torvane RealTime System™";
@@ -40,17 +42,6 @@ constexpr char kLocalDatabase[] =
     "[DBINFO]\r\nVersion=Local (2026)\r\nInfo=update : 2026-01-01\r\n\r\n[TotalCount]\r\nCount=0\r\n";
 
 std::wstring w(const std::string& s) { return text::widen(s); }
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-std::string readFile(const std::string& path) {
-  std::string bytes;
-  fileio::readWholeFile(path, &bytes);
-  return bytes;
-}
 
 bool exists(const std::string& path) { return GetFileAttributesW(w(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -90,15 +81,15 @@ HWND waitForMessageBox(HWND owner, DWORD ms) {
 class UpdateProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = env("TORVANE_TEST_SERVER");
+    server_ = environment("TORVANE_TEST_SERVER");
     ASSERT_FALSE(server_.empty()) << "run through with_server.sh";
-    www_ = windowsPathOfHostPath(env("TORVANE_TEST_WWW")) + "\\";
-    variants_ = windowsPathOfHostPath(env("TORVANE_TEST_VARIANTS")) + "\\";
-    faults_ = windowsPathOfHostPath(env("TORVANE_TEST_FAULTS"));
-    counts_ = windowsPathOfHostPath(env("TORVANE_TEST_COUNTS"));
+    www_ = windowsPathOfHostPath(environment("TORVANE_TEST_WWW")) + "\\";
+    variants_ = windowsPathOfHostPath(environment("TORVANE_TEST_VARIANTS")) + "\\";
+    faults_ = windowsPathOfHostPath(environment("TORVANE_TEST_FAULTS"));
+    counts_ = windowsPathOfHostPath(environment("TORVANE_TEST_COUNTS"));
     programExe_ = folder_.file("torvane.exe");
-    ASSERT_TRUE(CopyFileW(w(windowsPathOfHostPath(env("TORVANE_EXE"))).c_str(), w(programExe_).c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(w(windowsPathOfHostPath(env("WARDSEL_EXE"))).c_str(), w(folder_.file("Wardsel.exe")).c_str(),
+    ASSERT_TRUE(CopyFileW(w(windowsPathOfHostPath(environment("TORVANE_EXE"))).c_str(), w(programExe_).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(w(windowsPathOfHostPath(environment("WARDSEL_EXE"))).c_str(), w(folder_.file("Wardsel.exe")).c_str(),
                           FALSE));
     for (const char* name : {"check.php", "check.php.sig", "torvane.ini", "torvane.ini.sig",
                              "torvane_killbit.ini.sig", "torvane_update.exe"})
@@ -344,7 +335,7 @@ TEST_F(UpdateProgram, NoticeOffDuringAPollStopsPolling) {
 TEST_F(UpdateProgram, ADeadOrSilentServerNeverStopsTheWindow) {
   writeLocalFiles();
   {
-    setOption("ServerUrl", env("TORVANE_TEST_DEAD_SERVER").c_str());
+    setOption("ServerUrl", environment("TORVANE_TEST_DEAD_SERVER").c_str());
     Program program;
     HWND window = start(program);
     ASSERT_NE(window, nullptr);
