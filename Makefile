@@ -3,10 +3,11 @@ BUILD   ?= build
 NATIVE  := $(BUILD)/native
 WIN64   := $(BUILD)/win64
 TSAN    := $(BUILD)/tsan
+RELEASE := $(BUILD)/release
 JOBS    ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps native win64 tsan test test-native test-win64 fuzz clean run
+.PHONY: all deps native win64 tsan test test-native test-win64 fuzz clean run dist
 
 all: native win64
 
@@ -52,6 +53,27 @@ test: native tsan win64
 # Starts torvane.exe from build/win64/dist under Wine (see tools/run).
 run: win64
 	@BUILD=$(BUILD) tools/run
+
+# The release's program folder, $(RELEASE)/dist, built to trust the public
+# key UPDATE_KEY names (see server/README.md); never with the test key.
+dist: deps
+	@if [ -z "$(UPDATE_KEY)" ]; then \
+	  echo "make dist: name the release's public key: make dist UPDATE_KEY=<public key file>" >&2; \
+	  echo "  (made once with server/sign keygen and server/sign public-key; see server/README.md)" >&2; \
+	  exit 2; \
+	fi
+	@if [ ! -f "$(UPDATE_KEY)" ]; then echo "make dist: $(UPDATE_KEY) does not exist" >&2; exit 2; fi
+	@server/sign same-key "$(UPDATE_KEY)" server/keys/TEST_ONLY_public_key.pem; status=$$?; \
+	if [ $$status -eq 0 ]; then \
+	  echo "make dist: $(UPDATE_KEY) is the public TEST key; a release trusts its own key (server/README.md)" >&2; \
+	  exit 2; \
+	elif [ $$status -ne 1 ]; then exit 2; fi
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTORVANE_RELEASE=ON \
+	  -DTORVANE_UPDATE_KEY="$(abspath $(UPDATE_KEY))"
+	rm -rf $(RELEASE)/dist
+	cmake --build $(RELEASE) -j $(JOBS) --target dist
+	@echo "Program folder: $(RELEASE)/dist"
 
 fuzz: native
 	@for t in fuzz_base64 fuzz_database; do \

@@ -1,6 +1,8 @@
 #include "update/update_rules.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "common/text.h"
 #include "scan/ini_file.h"
@@ -79,9 +81,10 @@ std::string hexUpper(std::string_view bytes) {
   return hex;
 }
 
-std::optional<std::string> parseSignatureText(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  if (text.size() != 128) return std::nullopt;
+namespace {
+
+std::optional<std::string> hexBytes(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
   std::string bytes;
   for (size_t i = 0; i < text.size(); i += 2) {
     int value = 0;
@@ -95,6 +98,63 @@ std::optional<std::string> parseSignatureText(std::string_view text) {
     bytes += static_cast<char>(value);
   }
   return bytes;
+}
+
+// The value of the line "key=value" at `*rest`, which moves past the line.
+std::optional<std::string_view> takeLine(std::string_view* rest, std::string_view key) {
+  const size_t end = rest->find('\n');
+  if (end == std::string_view::npos) return std::nullopt;
+  std::string_view line = rest->substr(0, end);
+  rest->remove_prefix(end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (!line.starts_with(key) || line.size() == key.size() || line[key.size()] != '=') return std::nullopt;
+  return line.substr(key.size() + 1);
+}
+
+std::vector<int> versionParts(std::string_view versionText) {
+  std::vector<int> parts;
+  const std::string number = versionNumberText(versionText);
+  size_t at = 0;
+  while (at < number.size()) {
+    const size_t end = std::min(number.find('.', at), number.size());
+    parts.push_back(text::atoiLike(std::string_view(number).substr(at, end - at)));
+    at = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::optional<DetachedSignature> parseSignatureFile(std::string_view text) {
+  std::string_view rest = text;
+  const auto name = takeLine(&rest, "name");
+  const auto version = name ? takeLine(&rest, "version") : std::nullopt;
+  const auto signature = version ? takeLine(&rest, "signature") : std::nullopt;
+  if (!signature || !rest.empty() || name->empty()) return std::nullopt;
+  if (version->empty() || version->size() > 9 || version->find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  auto rs = signature->size() == 128 ? hexBytes(*signature) : std::nullopt;
+  if (!rs) return std::nullopt;
+  DetachedSignature parsed;
+  parsed.name = std::string(*name);
+  parsed.version = static_cast<uint32_t>(std::stoul(std::string(*version)));
+  parsed.rs = std::move(*rs);
+  return parsed;
+}
+
+std::string signedMessage(std::string_view name, uint32_t version, std::string_view bytes) {
+  std::string message = "name=" + std::string(name) + "\nversion=" + std::to_string(version) + "\n";
+  message.append(bytes);
+  return message;
+}
+
+int compareDatabaseVersions(std::string_view a, std::string_view b) {
+  const std::vector<int> left = versionParts(a), right = versionParts(b);
+  for (size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+    const int l = i < left.size() ? left[i] : 0, r = i < right.size() ? right[i] : 0;
+    if (l != r) return l < r ? -1 : 1;
+  }
+  return 0;
 }
 
 }  // namespace update

@@ -64,7 +64,28 @@ bool isUsableKillbitList(std::string text);
 
 // Upper-case hex of bytes.
 std::string hexUpper(std::string_view bytes);
-// 128 hex digits (an optional line end after them) to the 64 bytes r || s.
-std::optional<std::string> parseSignatureText(std::string_view text);
+
+// A detached signature (FILE.sig): the name of the file it is for, the
+// number of the publication it belongs to, and r || s of an ECDSA P-256
+// signature over SHA-256 of signedMessage(name, version, the file's bytes).
+//   name=torvane.ini
+//   version=2027
+//   signature=<128 hex digits>
+struct DetachedSignature {
+  std::string name;
+  uint32_t version = 0;
+  std::string rs;  // 64 bytes
+};
+inline constexpr uint32_t kMaxPublicationVersion = 999999999;
+// Each of the three lines exactly once, in this order (a "\r\n" line end
+// is taken too); anything else is not a signature.
+std::optional<DetachedSignature> parseSignatureFile(std::string_view text);
+// What is signed: "name=NAME\nversion=N\n" followed by the bytes.
+std::string signedMessage(std::string_view name, uint32_t version, std::string_view bytes);
+
+// Orders two database version texts ("Torvane (2026.12.10)") by the
+// numbers of their version number text, part by part (a missing part is
+// 0): negative, 0 or positive.
+int compareDatabaseVersions(std::string_view a, std::string_view b);
 
 }  // namespace update

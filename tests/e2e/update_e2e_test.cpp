@@ -20,6 +20,7 @@
 #include "support/remote_window.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
+#include "update/installed_versions.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ using testing_support::Program;
 using testing_support::waitFor;
 using testing_support::windowOf;
 using testing_support::windowsPathOfHostPath;
+using testing_support::environment;
+using testing_support::readFile;
 
 constexpr wchar_t kTitle[] = L"Torvane AntiVirus 2008™";
 constexpr wchar_t kAgentTitle[] = L"Torvane RealTime System™";
@@ -39,17 +42,6 @@ constexpr char kLocalDatabase[] =
     "[DBINFO]\r\nVersion=Local (2026)\r\nInfo=update : 2026-01-01\r\n\r\n[TotalCount]\r\nCount=0\r\n";
 
 std::wstring w(const std::string& s) { return text::widen(s); }
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-std::string readFile(const std::string& path) {
-  std::string bytes;
-  fileio::readWholeFile(path, &bytes);
-  return bytes;
-}
 
 bool exists(const std::string& path) { return GetFileAttributesW(w(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -89,15 +81,15 @@ HWND waitForMessageBox(HWND owner, DWORD ms) {
 class UpdateProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = env("TORVANE_TEST_SERVER");
+    server_ = environment("TORVANE_TEST_SERVER");
     ASSERT_FALSE(server_.empty()) << "run through with_server.sh";
-    www_ = windowsPathOfHostPath(env("TORVANE_TEST_WWW")) + "\\";
-    variants_ = windowsPathOfHostPath(env("TORVANE_TEST_VARIANTS")) + "\\";
-    faults_ = windowsPathOfHostPath(env("TORVANE_TEST_FAULTS"));
-    counts_ = windowsPathOfHostPath(env("TORVANE_TEST_COUNTS"));
+    www_ = windowsPathOfHostPath(environment("TORVANE_TEST_WWW")) + "\\";
+    variants_ = windowsPathOfHostPath(environment("TORVANE_TEST_VARIANTS")) + "\\";
+    faults_ = windowsPathOfHostPath(environment("TORVANE_TEST_FAULTS"));
+    counts_ = windowsPathOfHostPath(environment("TORVANE_TEST_COUNTS"));
     programExe_ = folder_.file("torvane.exe");
-    ASSERT_TRUE(CopyFileW(w(windowsPathOfHostPath(env("TORVANE_EXE"))).c_str(), w(programExe_).c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(w(windowsPathOfHostPath(env("WARDSEL_EXE"))).c_str(), w(folder_.file("Wardsel.exe")).c_str(),
+    ASSERT_TRUE(CopyFileW(w(windowsPathOfHostPath(environment("TORVANE_EXE"))).c_str(), w(programExe_).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(w(windowsPathOfHostPath(environment("WARDSEL_EXE"))).c_str(), w(folder_.file("Wardsel.exe")).c_str(),
                           FALSE));
     for (const char* name : {"check.php", "check.php.sig", "torvane.ini", "torvane.ini.sig",
                              "torvane_killbit.ini.sig", "torvane_update.exe"})
@@ -109,6 +101,7 @@ class UpdateProgram : public ::testing::Test {
     setOption(keys::value::kAutoRun, "0");
     setOption("ServerUrl", server_.c_str());
     store_.deleteValue(keys::kRoot, keys::kMain, keys::value::kMessage);
+    store_.deleteKey(keys::kRoot, update::kInstalledVersionsKey, true);
     setFaults("{}");
   }
   void TearDown() override {
@@ -118,6 +111,7 @@ class UpdateProgram : public ::testing::Test {
                              keys::value::kAutoRun, keys::value::kMessage, keys::value::kHwnd})
       store_.deleteValue(keys::kRoot, keys::kMain, name);
     store_.deleteValue(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName);
+    store_.deleteKey(keys::kRoot, update::kInstalledVersionsKey, true);
   }
   void setOption(const char* name, const char* value) { store_.writeString(keys::kRoot, keys::kMain, name, value); }
   void setFaults(const std::string& json) { testing_support::writeFile(faults_, json); }
@@ -170,9 +164,10 @@ TEST_F(UpdateProgram, MissingDataFilesAreFetchedAtStart) {
   Program program;
   HWND window = start(program);
   ASSERT_NE(window, nullptr);
+  // The start-up check reads the database once the files are in.
+  EXPECT_EQ(answerNextBox(window, IDNO), kAsk) << "the start-up check asks (AutoUpdate off)";
   EXPECT_EQ(readFile(folder_.file("torvane.ini")), originals_["torvane.ini"]) << "both files are fetched";
   EXPECT_EQ(readFile(folder_.file("torvane_killbit.ini")), readFile(www_ + "update\\torvane_killbit.ini"));
-  EXPECT_EQ(answerNextBox(window, IDNO), kAsk) << "the start-up check asks (AutoUpdate off)";
   exitThroughTray(program, window);
 }
 
@@ -194,10 +189,10 @@ TEST_F(UpdateProgram, BrokenOrTamperedDatabaseDownloadsKeepTheOldFile) {
     Program program;
     HWND window = start(program);
     ASSERT_NE(window, nullptr) << c.what;
+    answerNextBox(window, IDNO);  // asked once the files are in
     EXPECT_EQ(readFile(folder_.file("torvane.ini")), kLocalDatabase) << c.what;
     EXPECT_TRUE(exists(folder_.file("torvane_killbit.ini"))) << c.what << ": the good file still comes";
-    EXPECT_FALSE(exists(folder_.file("torvane.ini.tmp"))) << c.what;
-    answerNextBox(window, IDNO);
+    EXPECT_FALSE(exists(folder_.file("torvane.ini.tvpart"))) << c.what;
     exitThroughTray(program, window);
     TearDown();
     SetUp();
@@ -254,10 +249,93 @@ TEST_F(UpdateProgram, TamperedAnswerAndWrongProgramDigestAreRefused) {
   exitThroughTray(program, window);
 }
 
+// A "check.ini" the check did not write itself (left over, or put there by
+// a program without rights) decides nothing: with the answer failing, the
+// higher version and the program it names are neither offered nor fetched,
+// even with "AutoUpdate" on (which updates without asking).
+TEST_F(UpdateProgram, APlantedAnswerFileIsIgnored) {
+  writeLocalFiles();
+  const std::string answer = readFile(www_ + "update\\check.php");
+  const std::string digest = answer.substr(answer.find("SHA256=") + 7, 64);
+  testing_support::writeFile(folder_.file("check.ini"), "[DBINFO]\r\nVersion=2099\r\n\r\n[DOWN]\r\nURL=" + server_ +
+                                                           "/update/torvane_update.exe\r\nNAME=torvane_update.exe\r\n"
+                                                           "SHA256=" + digest + "\r\n");
+  setOption(keys::value::kAutoUpdate, "1");
+  setFaults("{\"/update/check.php\": \"status-500\"}");
+  Program program;
+  HWND window = start(program);
+  ASSERT_NE(window, nullptr);
+  // The start-up check removes the file when it ends at the latest.
+  EXPECT_TRUE(waitFor([&] { return !exists(folder_.file("check.ini")); }, 20000));
+  EXPECT_FALSE(exists(folder_.file("torvane_update.exe"))) << "nothing fetched";
+  EXPECT_EQ(readFile(folder_.file("torvane.ini")), kLocalDatabase);
+  EXPECT_EQ(waitForMessageBox(window, 1000), nullptr) << "nothing offered";
+  exitThroughTray(program, window);
+}
+
+// An answer of an older publication than one already acted on (a replay by
+// someone on the network) starts nothing, even when it offers a version
+// above the local one.
+TEST_F(UpdateProgram, AnOlderAnswerThanTheLastOneIsRefused) {
+  writeLocalFiles();
+  testing_support::writeFile(folder_.file("torvane.ini"),
+                             "[DBINFO]\r\nVersion=Local (2025)\r\nInfo=update : 2025-01-01\r\n\r\n[TotalCount]\r\nCount=0\r\n");
+  Program program;
+  HWND window = start(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(answerNextBox(window, IDNO), kAsk) << "the 2027 answer";
+  serve("check.php", readFile(variants_ + "older\\update\\check.php"));
+  serve("check.php.sig", readFile(variants_ + "older\\update\\check.php.sig"));
+  PostMessageW(window, WM_COMMAND, 1013, 0);
+  EXPECT_EQ(answerNextBox(window, IDYES), kRefused) << "the 2026 answer after the 2027 one";
+  EXPECT_FALSE(exists(folder_.file("torvane_update.exe")));
+  exitThroughTray(program, window);
+}
+
+// With both data files missing, the window shows while the server still
+// holds the database back, and fills its database texts once it arrives.
+TEST_F(UpdateProgram, TheWindowShowsBeforeTheDataFilesArrive) {
+  setFaults("{\"/update/torvane.ini\": \"hold\"}");
+  Program program;
+  HWND window = start(program);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(exists(folder_.file("torvane.ini"))) << "the server has not sent it yet";
+  EXPECT_TRUE(responsive(window));
+  setFaults("{\"/update/check.php\": \"status-404\"}");  // release the database; nothing offered
+  EXPECT_TRUE(waitFor([&] { return exists(folder_.file("torvane.ini")); }, 20000));
+  EXPECT_TRUE(waitFor([&] { return remoteText(GetDlgItem(window, 1004)).find("(2026.12.10)") != std::string::npos; },
+                      20000))
+      << remoteText(GetDlgItem(window, 1004));
+  EXPECT_TRUE(exists(folder_.file("torvane_killbit.ini")));
+  exitThroughTray(program, window);
+}
+
+// "RealTimeMsg" switched off while a poll waits for the server: its reply
+// arms no timer, so no later poll brings the notice.
+TEST_F(UpdateProgram, NoticeOffDuringAPollStopsPolling) {
+  writeLocalFiles();
+  setFaults("{\"/update/check.php\": \"status-404\", \"/msg/control.html\": \"slow\"}");
+  testing_support::writeFile(www_ + "msg\\control.html", "Y|10000|9|켜 두지 않은 알림|https://torvane.invalid/");
+  Program program;
+  HWND window = start(program);
+  ASSERT_NE(window, nullptr);
+  HWND box = GetDlgItem(window, 1084);
+  PostMessageW(box, BM_CLICK, 0, 0);  // on: the poll starts and waits 3 s for its reply
+  PostMessageW(box, BM_CLICK, 0, 0);  // off again while it waits
+  EXPECT_TRUE(waitFor([&] { return store_.readString(keys::kRoot, keys::kMain, keys::value::kRealTimeMsg, "") == "0"; },
+                      5000));
+  // The reply comes after 3 s; a timer it armed would poll again 10 s later
+  // and show the notice.
+  Sleep(18000);
+  EXPECT_EQ(findNoticePopup(window), nullptr);
+  EXPECT_NE(store_.readString(keys::kRoot, keys::kMain, keys::value::kMessage, ""), "9");
+  exitThroughTray(program, window);
+}
+
 TEST_F(UpdateProgram, ADeadOrSilentServerNeverStopsTheWindow) {
   writeLocalFiles();
   {
-    setOption("ServerUrl", env("TORVANE_TEST_DEAD_SERVER").c_str());
+    setOption("ServerUrl", environment("TORVANE_TEST_DEAD_SERVER").c_str());
     Program program;
     HWND window = start(program);
     ASSERT_NE(window, nullptr);

@@ -29,6 +29,7 @@
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
 #include "ui/shell_texts.h"
+#include "update/win32/development_mark.h"
 
 namespace {
 
@@ -440,6 +441,38 @@ TEST_F(MainWindowGui, ProgramInformationWindow) {
   // Closed, and the main window answers again.
   EXPECT_EQ(gui::findThreadWindow(thread, L"#32770", w), nullptr);
   EXPECT_TRUE(IsWindowEnabled(w));
+}
+
+// This build trusts the repository's test key: its information page and
+// program-information window say so with a badge of their own, while every
+// label keeps its text.
+TEST_F(MainWindowGui, ADevelopmentBuildShowsItsMark) {
+  HWND w = open();
+  HWND mark = GetDlgItem(w, update::kDevelopmentBuildMarkId);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(testing_support::remoteText(mark), "개발용 빌드");
+  EXPECT_TRUE(IsWindowVisible(mark));
+  EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Information))) << "no page control changed";
+  testing_support::saveScreenshot(w, "main_information_development_build");
+  command(cmd::kTabScan);
+  EXPECT_FALSE(IsWindowVisible(mark)) << "the information page's own";
+  command(cmd::kTabInformation);
+  EXPECT_TRUE(IsWindowVisible(mark));
+
+  std::string infoMark = "(none)";
+  bool infoMarkShown = false;
+  const DWORD thread = GetCurrentThreadId();
+  ASSERT_TRUE(gui::whileShown(
+      w, WM_COMMAND, cmd::kProgramInfo, 0, [&] { return gui::findThreadWindow(thread, L"#32770", w); },
+      [&](HWND info) {
+        HWND badge = GetDlgItem(info, update::kDevelopmentBuildMarkId);
+        if (badge) infoMark = testing_support::remoteText(badge);
+        infoMarkShown = badge && IsWindowVisible(badge);
+        testing_support::saveScreenshot(info, "program_information_development_build");
+        PostMessageW(info, WM_COMMAND, 1030, 0);
+      }));
+  EXPECT_EQ(infoMark, "개발용 빌드");
+  EXPECT_TRUE(infoMarkShown);
 }
 
 // The home page opens in the default browser: here a script made by the

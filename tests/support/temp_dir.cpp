@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -36,6 +37,17 @@ TempDir::~TempDir() {
 
 void writeFile(const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(fileio::writeWholeFile(path, bytes)) << path;
+}
+
+std::string readFile(const std::string& path) {
+  std::string bytes;
+  fileio::readWholeFile(path, &bytes);
+  return bytes;
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
 }  // namespace testing_support

@@ -22,5 +22,9 @@ class TempDir {
 
 // Writes bytes to a file (UTF-8 path); fails the test on error.
 void writeFile(const std::string& path, const std::string& bytes);
+// The file's bytes (empty when it cannot be read).
+std::string readFile(const std::string& path);
+// An environment variable's value (empty when it is not set).
+std::string environment(const char* name);
 
 }  // namespace testing_support

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "fakes/fake_registry.h"
+#include "settings/key_layout.h"
+#include "settings/registry_store.h"
+#include "update/installed_versions.h"
 
 namespace {
 
@@ -101,15 +105,82 @@ TEST(Downloads, DataFilesMustParseWithTheirCounts) {
   EXPECT_FALSE(isUsableKillbitList("[Torvane1]\nCLSID=a#b\n"));
 }
 
-TEST(Signatures, TextForm) {
+TEST(Signatures, FileForm) {
   const std::string hex = std::string(64, '0') + std::string(62, 'f') + "0A";
-  const auto bytes = parseSignatureText(hex + "\r\n");
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(bytes->size(), 64u);
-  EXPECT_EQ(hexUpper(*bytes), text::toUpperAscii(hex));
-  EXPECT_FALSE(parseSignatureText(hex.substr(2)));
-  EXPECT_FALSE(parseSignatureText(hex.substr(1) + "g"));
-  EXPECT_FALSE(parseSignatureText(""));
+  const std::string good = "name=torvane.ini\nversion=2027\nsignature=" + hex + "\n";
+  const auto parsed = parseSignatureFile(good);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->name, "torvane.ini");
+  EXPECT_EQ(parsed->version, 2027u);
+  EXPECT_EQ(hexUpper(parsed->rs), text::toUpperAscii(hex));
+  const auto crlf = parseSignatureFile("name=a\r\nversion=0\r\nsignature=" + hex + "\r\n");
+  ASSERT_TRUE(crlf);
+  EXPECT_EQ(crlf->name, "a");
+
+  struct Case {
+    const char* why;
+    std::string text;
+  };
+  const Case refused[] = {
+      {"the old form: the bare digits", hex + "\n"},
+      {"no name", "version=1\nsignature=" + hex + "\n"},
+      {"empty name", "name=\nversion=1\nsignature=" + hex + "\n"},
+      {"lines out of order", "version=1\nname=a\nsignature=" + hex + "\n"},
+      {"a line after them", good + "x=1\n"},
+      {"no final line end", good.substr(0, good.size() - 1)},
+      {"version not a number", "name=a\nversion=-1\nsignature=" + hex + "\n"},
+      {"version too long", "name=a\nversion=1234567890\nsignature=" + hex + "\n"},
+      {"short signature", "name=a\nversion=1\nsignature=" + hex.substr(2) + "\n"},
+      {"not hex", "name=a\nversion=1\nsignature=" + hex.substr(1) + "g\n"},
+      {"empty", ""},
+  };
+  for (const Case& c : refused) EXPECT_FALSE(parseSignatureFile(c.text)) << c.why;
+}
+
+TEST(Signatures, TheMessageBindsNameAndVersion) {
+  EXPECT_EQ(signedMessage("check.php", 2027, std::string("a\0b", 3)), std::string("name=check.php\nversion=2027\na\0b", 31));
+  EXPECT_NE(signedMessage("torvane.ini", 1, "x"), signedMessage("torvane_killbit.ini", 1, "x"));
+  EXPECT_NE(signedMessage("torvane.ini", 1, "x"), signedMessage("torvane.ini", 2, "x"));
+}
+
+TEST(DatabaseVersions, ComparedPartByPart) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Case cases[] = {
+      {"Torvane (2026.12.10)", "Torvane (2026.12.10)", 0},
+      {"Torvane (2026.12.10)", "Torvane (2027.01.01)", -1},
+      {"Torvane (2026.12.10)", "Torvane (2026.12.9)", 1},
+      {"Torvane (2026.12.10)", "Local (2026)", 1},
+      {"Local (2026)", "Torvane (2026.0.0)", 0},
+      {"Torvane (2026.12.10)", "", 1},
+      {"x (2026.2)", "y (2026.10)", -1},
+  };
+  for (const Case& c : cases) {
+    const int order = compareDatabaseVersions(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " vs " << c.b;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InstalledVersions, OnlyEverRise) {
+  fakes::FakeRegistry registry;
+  settings::RegistryStore store(registry);
+  update::InstalledVersions versions(store);
+  EXPECT_EQ(versions.lastInstalled("torvane.ini"), 0u) << "nothing installed yet";
+  EXPECT_FALSE(versions.isRollback("torvane.ini", 0));
+  EXPECT_TRUE(versions.recordInstalled("torvane.ini", 2027));
+  EXPECT_TRUE(versions.recordInstalled("torvane.ini", 2026));
+  EXPECT_EQ(versions.lastInstalled("torvane.ini"), 2027u) << "never lowered";
+  EXPECT_TRUE(versions.isRollback("torvane.ini", 2026));
+  EXPECT_FALSE(versions.isRollback("torvane.ini", 2027)) << "the same publication again";
+  EXPECT_FALSE(versions.isRollback("torvane_killbit.ini", 1)) << "each file keeps its own number";
+  EXPECT_EQ(store.readDword(keys::kRoot, update::kInstalledVersionsKey, "torvane.ini", 0), 2027u);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The signature check against the platform's own cryptography (CNG under
-// Wine): a file signed with the test key verifies; a changed file, a
-// changed or missing signature and another key do not.
+// Wine): a file that server/sign signed with the test key (through the
+// OpenSSL library) verifies under its own name; changed bytes, another
+// name, another publication number, a changed or missing signature and
+// another key do not.
 #include "update/win32/signature_check.h"
+#include "update/win32/signed_download.h"
 
 #include <gtest/gtest.h>
 
@@ -35,23 +38,48 @@ std::string fixture(const std::string& name) {
   return bytes.str();
 }
 
-TEST(SignatureCheck, GoodBadMissingAndWrongKey) {
+TEST(SignatureCheck, MadeByTheLibraryVerifiesOnlyForItsBytesAndName) {
+  using update::Fetch;
   const std::string data = fixture("check.php");
-  const auto signature = update::parseSignatureText(fixture("check.php.sig"));
+  const std::string signature = fixture("check.php.sig");
   ASSERT_FALSE(data.empty());
-  ASSERT_TRUE(signature);
+  ASSERT_FALSE(signature.empty());
   const update::PublicKey& key = update::updatePublicKey();
-  EXPECT_TRUE(update::verifySignature(data, *signature, key)) << "signed with the test key";
+  uint32_t version = 0;
+  EXPECT_EQ(update::checkSignature("check.php", data, signature, key, &version), Fetch::Good);
+  EXPECT_EQ(version, 2027u);
 
   std::string changedData = data;
   changedData[changedData.find("13")] = '9';
-  EXPECT_FALSE(update::verifySignature(changedData, *signature, key)) << "a changed file";
-  std::string changedSignature = *signature;
-  changedSignature[10] = static_cast<char>(changedSignature[10] ^ 1);
-  EXPECT_FALSE(update::verifySignature(data, changedSignature, key)) << "a changed signature";
-  EXPECT_FALSE(update::verifySignature(data, "", key)) << "no signature";
-  EXPECT_FALSE(update::verifySignature(data, std::string(64, '\0'), key)) << "zeros";
-  EXPECT_FALSE(update::verifySignature(data, *signature, kOtherKey)) << "another key";
+  std::string renamed = signature;
+  renamed.replace(renamed.find("check.php"), 9, "torvane.ini");
+  std::string olderVersion = signature;
+  olderVersion.replace(olderVersion.find("2027"), 4, "2026");
+  std::string changedSignature = signature;
+  char& digit = changedSignature[changedSignature.find("signature=") + 20];
+  digit = digit == '0' ? '1' : '0';
+  struct Case {
+    const char* why;
+    std::string name, bytes, signatureText;
+    update::PublicKey key;
+    Fetch verdict;
+  };
+  const Case cases[] = {
+      {"other bytes", "check.php", changedData, signature, key, Fetch::BadSignature},
+      {"served under another name", "torvane.ini", data, signature, key, Fetch::BadSignature},
+      {"a signature file claiming another name", "torvane.ini", data, renamed, key, Fetch::BadSignature},
+      {"another publication number", "check.php", data, olderVersion, key, Fetch::BadSignature},
+      {"a changed signature", "check.php", data, changedSignature, key, Fetch::BadSignature},
+      {"no signature", "check.php", data, "", key, Fetch::Unsigned},
+      {"another key", "check.php", data, signature, kOtherKey, Fetch::BadSignature},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(update::checkSignature(c.name, c.bytes, c.signatureText, c.key, &version), c.verdict) << c.why;
+}
+
+TEST(SignatureCheck, ZerosNeverVerify) {
+  EXPECT_FALSE(update::verifySignature("x", std::string(64, '\0'), update::updatePublicKey()));
+  EXPECT_FALSE(update::verifySignature("x", "", update::updatePublicKey()));
 }
 
 TEST(SignatureCheck, Sha256OfKnownTexts) {

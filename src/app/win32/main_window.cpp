@@ -118,6 +118,7 @@ MainWindow::MainWindow(std::string commandLine) {
   database_.onTextsChanged([this] {
     tray_.setTip(trayTipText(database_.texts().version, database_.texts().lastUpdate));
   });
+  context_.killbitListArrived = [this] { toolsPages_->activeX.loadKillbitList(); };
   scanPage_ = std::make_unique<scan::ScanPage>(context_);
   informationPage_ = std::make_unique<update::InformationPage>(context_);
   toolsPages_ = std::make_unique<tools::ToolsPages>(context_);
@@ -428,6 +429,7 @@ void MainWindow::showPageControls(Page page) {
     const bool show = std::find(shown.begin(), shown.end(), id) != shown.end();
     if (HWND control = GetDlgItem(w, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
   }
+  informationPage_->setShown(page == Page::Information);
   if (isToolsPage(page)) {
     const ControlPlace h = headingPlace(page);
     MoveWindow(GetDlgItem(w, h.id), h.x, h.y, h.width, h.height, TRUE);

@@ -4,6 +4,7 @@
 
 #include "shell/main_window_layout.h"
 #include "ui/skinned_window.h"
+#include "update/win32/development_mark.h"
 
 namespace app {
 
@@ -38,6 +39,7 @@ INT_PTR ProgramInfoWindow::onInitDialog(WPARAM, LPARAM) {
   background_.make(w, kBackground, kWidth, kHeight);
   ui::setUpSkinnedButton(w, ok_, {kOk, {420, 268, 474, 292}, 163, 218, 165, "OK"});
   ui::setUpSkinnedButton(w, close_, {kClose, {470, 10, 487, 26}, 132, 133, 134, "Close"});
+  update::addDevelopmentBuildMark(w, {22, 272, 112, 288});
   ui::sizeAndCentre(w, kWidth, kHeight);
   return TRUE;
 }

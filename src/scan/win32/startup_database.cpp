@@ -13,9 +13,10 @@ uint64_t fileStamp(const std::string& path) {
   return time * 1000003u ^ size;
 }
 
-bool StartupDatabase::startReading(const std::string& path,
+bool StartupDatabase::startReading(const std::string& path, std::function<void()> prepare,
                                    std::function<void(const DefinitionDatabase&)> onRead) {
-  return reader_.start([this, path, onRead = std::move(onRead)] {
+  return reader_.start([this, path, prepare = std::move(prepare), onRead = std::move(onRead)] {
+    if (prepare) prepare();
     const uint64_t stamp = fileStamp(path);
     win32::Win32FileSystem files;
     auto database = std::make_shared<const DefinitionDatabase>(DefinitionDatabase::load(files, path));
@@ -36,6 +37,8 @@ bool StartupDatabase::startLoaders(const ItemPathContext& context) {
   });
   return processes && digests;
 }
+
+void StartupDatabase::waitUntilRead() const { reader_.wait(INFINITE); }
 
 void StartupDatabase::waitUntilLoaded() const {
   reader_.wait(INFINITE);

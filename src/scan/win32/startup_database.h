@@ -33,9 +33,13 @@ class StartupDatabase {
   };
 
   // Reads the database at `path` on a worker of its own, so that the window
-  // shows without waiting for it; `onRead` runs on that worker once it is
-  // read. False when the worker cannot be made.
-  bool startReading(const std::string& path, std::function<void(const DefinitionDatabase&)> onRead);
+  // shows without waiting for it: `prepare` runs there first (it may fetch a
+  // missing file), `onRead` once the database is read. False when the worker
+  // cannot be made.
+  bool startReading(const std::string& path, std::function<void()> prepare,
+                    std::function<void(const DefinitionDatabase&)> onRead);
+  // On a worker: returns once the reading (and its preparation) has ended.
+  void waitUntilRead() const;
   // Starts the two table loaders; both build their tables from the reading.
   // False when a worker cannot be made.
   bool startLoaders(const ItemPathContext& context);

@@ -66,6 +66,7 @@ class WindowContext {
   std::function<bool(Page)> showPage;  // false when refused (busy)
   std::function<Page()> currentPage;
   std::function<void()> closeProgram;  // as the cancel command
+  std::function<void()> killbitListArrived;  // fetched at start-up after the page read none
 };
 
 // A page (or subsystem) of the main window: its slice of the command table,

@@ -29,9 +29,13 @@ std::optional<DWORD> numberHeader(HINTERNET request, DWORD which) {
   return value;
 }
 
+bool passed(Deadline deadline) { return deadline != kNoDeadline && GetTickCount64() >= deadline; }
+
 }  // namespace
 
-Download httpGet(const std::string& url, size_t maxBytes) {
+Deadline deadlineAfter(uint64_t ms) { return GetTickCount64() + ms; }
+
+Download httpGet(const std::string& url, size_t maxBytes, Deadline deadline) {
   Download result;
   const std::wstring wide = text::widen(url);
   wchar_t host[256] = L"", path[2048] = L"";
@@ -80,6 +84,11 @@ Download httpGet(const std::string& url, size_t maxBytes) {
   }
   char piece[4096];
   for (;;) {
+    if (passed(deadline)) {
+      result.error = ERROR_INTERNET_TIMEOUT;
+      result.cutShort = true;
+      return result;
+    }
     const size_t room = maxBytes - result.body.size();
     if (room == 0) {
       // Anything beyond the limit makes the download incomplete.

@@ -7,6 +7,7 @@
 #include "scan/win32/startup_database.h"
 #include "settings/key_layout.h"
 #include "update/information_texts.h"
+#include "update/win32/development_mark.h"
 #include "update/win32/update_page.h"
 
 namespace update {
@@ -59,7 +60,7 @@ VersionFacts currentVersionFacts() {
 
 void InformationPage::fill() {
   shell::WindowContext& c = context_;
-  ensureDefinitionFiles(c);
+  showDevelopmentBuildMark();
 
   const std::string user = win32::userName();
   if (!user.empty()) {
@@ -91,18 +92,27 @@ void InformationPage::fill() {
   if (start.label) c.setText(1017, *start.label);
 }
 
-// The database (a large one takes a good part of a second) is read on a
-// worker; its values reach the labels when it is read, and the table
-// loaders start from it.
+// Missing data files are fetched and the database (a large one takes a good
+// part of a second) is read on a worker; its values reach the labels when it
+// is read, and the table loaders start from it.
 void InformationPage::readDatabase() {
   shell::WindowContext& c = context_;
   c.setText(1019, definitionCountLabel(""));
   c.setText(1004, versionLabel(""));
   c.setText(1005, lastUpdateLabel(""));
-  const bool started = c.database().startReading(c.databasePath(), [&c](const scan::DefinitionDatabase& database) {
-    scan::StartupDatabase::Texts texts{database.countText(), database.version(), lastUpdateText(database.info())};
-    c.queue->post([&c, texts] { showDatabaseTexts(c, texts); });
-  });
+  const bool started = c.database().startReading(
+      c.databasePath(),
+      [&c] {
+        if (ensureDefinitionFiles(c.serverUrl, c.programFolder).killbitList)
+          c.queue->post([&c] {
+            if (c.killbitListArrived) c.killbitListArrived();
+          });
+      },
+      [&c](const scan::DefinitionDatabase& database) {
+        scan::StartupDatabase::Texts texts{database.countText(), database.version(),
+                                           lastUpdateText(database.info())};
+        c.queue->post([&c, texts] { showDatabaseTexts(c, texts); });
+      });
   if (!started) c.closeProgram();
 }
 
@@ -111,6 +121,15 @@ void InformationPage::showDatabaseTexts(shell::WindowContext& c, const scan::Sta
   c.setText(1004, versionLabel(texts.version));
   c.setText(1005, lastUpdateLabel(texts.lastUpdate));
   c.database().setTexts(texts);
+}
+
+// Below the page's last card, left of the product name.
+void InformationPage::showDevelopmentBuildMark() {
+  developmentMark_ = addDevelopmentBuildMark(context_.window, {40, 469, 130, 485});
+}
+
+void InformationPage::setShown(bool shown) {
+  if (developmentMark_) ShowWindow(developmentMark_, shown ? SW_SHOW : SW_HIDE);
 }
 
 void InformationPage::onEnter() {

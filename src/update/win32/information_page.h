@@ -21,12 +21,17 @@ class InformationPage final : public shell::WindowPage {
   void fill();
   // The entry text: the last scan.
   void onEnter() override;
+  // The page is shown or another page is: the development-build mark
+  // follows it.
+  void setShown(bool shown);
 
  private:
+  void showDevelopmentBuildMark();
   void readDatabase();
   static void showDatabaseTexts(shell::WindowContext& context, const scan::StartupDatabase::Texts& texts);
 
   shell::WindowContext& context_;
+  HWND developmentMark_ = nullptr;
 };
 
 }  // namespace update

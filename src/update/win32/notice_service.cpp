@@ -24,6 +24,7 @@ NoticeService::NoticeService(shell::WindowContext& context) : context_(context) 
 NoticeService::~NoticeService() = default;
 
 void NoticeService::poll() {
+  polling_ = true;
   // A poll still running (or its error box still open) is not doubled.
   if (pollWorker_.running()) return;
   pollWorker_.start([this] {
@@ -46,12 +47,19 @@ void NoticeService::poll() {
 void NoticeService::applyReply(const std::string& reply) {
   lastReply_ = reply;
   fields_.apply(reply);
+  // Switched off while the request ran: the timer stays off.
+  if (!polling_) return;
   SetTimer(context_.window, kNoticeTimer, static_cast<UINT>(fields_.pollPeriodMs()), nullptr);
 }
 
-void NoticeService::stop() { KillTimer(context_.window, kNoticeTimer); }
+void NoticeService::stop() {
+  polling_ = false;
+  KillTimer(context_.window, kNoticeTimer);
+}
 
 void NoticeService::onTimer() {
+  // A tick already queued when the poll was switched off.
+  if (!polling_) return;
   if (fields_.announced()) {
     const std::string stored = context_.store->readString(keys::kRoot, keys::kMain, keys::value::kMessage, keys::kDefault);
     if (isNewNotice(stored, fields_.field[2])) {

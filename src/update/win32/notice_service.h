@@ -26,7 +26,8 @@ class NoticeService {
   // pollServerNotice: fetches the control document; the reply's fields are
   // stored and timer 3 is armed with its period.
   void poll();
-  // The option switched off: timer 3 stops.
+  // The option switched off: timer 3 stops, also when a poll's reply is
+  // still on its way.
   void stop();
   // Timer 3: shows a new notice, then polls again.
   void onTimer();
@@ -49,6 +50,8 @@ class NoticeService {
   std::string lastReply_;
   std::unique_ptr<NoticePopup> popup_;
   bool popupShown_ = false;
+  // Between poll() and stop(); read and written on the window's thread only.
+  bool polling_ = false;
   ui::Worker pollWorker_;
   ui::Worker startCounter_;
   ui::Worker reportCounter_;

@@ -10,17 +10,7 @@ namespace {
 
 bool succeeded(NTSTATUS status) { return status >= 0; }
 
-// The public key of the update signatures. It is the key of
-// server/keys/TEST_ONLY_signing_key.hex until a release key is made: a
-// release build replaces these bytes with the release key's (see
-// server/README.md).
-constexpr PublicKey kUpdateKey = {
-#include "update/win32/update_public_key.inc"
-};
-
 }  // namespace
-
-const PublicKey& updatePublicKey() { return kUpdateKey; }
 
 std::string sha256(std::string_view bytes) {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
@@ -37,9 +27,9 @@ std::string sha256(std::string_view bytes) {
   return ok ? digest : std::string();
 }
 
-bool verifySignature(std::string_view data, std::string_view signature, const PublicKey& key) {
+bool verifySignature(std::string_view message, std::string_view signature, const PublicKey& key) {
   if (signature.size() != 64) return false;
-  const std::string digest = sha256(data);
+  const std::string digest = sha256(message);
   if (digest.size() != 32) return false;
   BCRYPT_ALG_HANDLE algorithm = nullptr;
   if (!succeeded(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0))) return false;

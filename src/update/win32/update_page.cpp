@@ -10,6 +10,7 @@
 #include "common/web_address.h"
 #include "platform/win32/system_folders.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_registry.h"
 #include "scan/definition_database.h"
 #include "ui/shell.h"
 #include "update/information_texts.h"
@@ -23,10 +24,13 @@ namespace {
 
 // Bounds of what the server may send.
 constexpr size_t kAnswerLimit = 16 * 1024;
-constexpr size_t kDataFileLimit = 64 * 1024 * 1024;
 constexpr size_t kProgramLimit = 64 * 1024 * 1024;
 constexpr DWORD kAfterStartWaitMs = 500;
 constexpr DWORD kFinishingCheckWaitMs = 300;
+// However slowly the server sends, the data files fetched at start-up give
+// up after this long (the window does not wait for them).
+constexpr uint64_t kDefinitionFilesDeadlineMs = 120000;
+constexpr const char* kAnswerName = "check.php";
 
 bool isHexDigest(const std::string& text) {
   return text.size() == 64 && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
@@ -39,14 +43,19 @@ scan::DefinitionDatabase loadDatabase(const std::string& path) {
 
 }  // namespace
 
-void ensureDefinitionFiles(const shell::WindowContext& context) {
-  const std::string database = context.programFolder + scan::kDatabaseFileName;
-  const std::string killbit = context.programFolder + kKillbitFile;
-  if (win32::pathExists(database) && win32::pathExists(killbit)) return;
-  const SignedFile newDatabase = fetchSigned(context.serverUrl + kDatabasePath, kDataFileLimit);
-  if (newDatabase.verdict == Fetch::Good && isUsableDatabase(newDatabase.body)) replaceFile(database, newDatabase.body);
-  const SignedFile newKillbit = fetchSigned(context.serverUrl + kKillbitPath, kDataFileLimit);
-  if (newKillbit.verdict == Fetch::Good && isUsableKillbitList(newKillbit.body)) replaceFile(killbit, newKillbit.body);
+ArrivedFiles ensureDefinitionFiles(const std::string& serverUrl, const std::string& folder) {
+  ArrivedFiles arrived;
+  if (win32::pathExists(folder + kDatabaseFile.name) && win32::pathExists(folder + kKillbitListFile.name))
+    return arrived;
+  win32::Win32Registry registry;
+  settings::RegistryStore store(registry);
+  InstalledVersions versions(store);
+  const Deadline deadline = deadlineAfter(kDefinitionFilesDeadlineMs);
+  const PublicKey& key = updatePublicKey();
+  arrived.database = installDataFile(serverUrl, folder, kDatabaseFile, key, versions, deadline) == Install::Installed;
+  arrived.killbitList =
+      installDataFile(serverUrl, folder, kKillbitListFile, key, versions, deadline) == Install::Installed;
+  return arrived;
 }
 
 void UpdatePage::onCommand(int) { checkForUpdate(); }
@@ -61,23 +70,30 @@ void UpdatePage::checkForUpdate() {
   // A check that is just ending (its last box closed) is waited for
   // briefly; one still waiting on the server keeps this click from doubling it.
   if (worker_.running() && !worker_.wait(kFinishingCheckWaitMs)) return;
-  const scan::DefinitionDatabase database = loadDatabase(context_.databasePath());
-  const std::string version = database.version();
-  context_.database().setVersionTexts(version, context_.database().texts().lastUpdate);
-  context_.setText(1004, versionLabel(version));
-  const std::string number = versionNumberText(version);
-  worker_.start([this, number] { runCheck(Mode::Interactive, 0, number); });
+  worker_.start([this] {
+    const std::string version = localDatabaseVersion();
+    shell::WindowContext* context = &context_;
+    context_.queue->post([context, version] {
+      context->database().setVersionTexts(version, context->database().texts().lastUpdate);
+      context->setText(1004, versionLabel(version));
+    });
+    runCheck(Mode::Interactive, 0, versionNumberText(version));
+  });
 }
 
 void UpdatePage::checkForUpdateAtStartup(int autoUpdate) {
   if (worker_.running() && !worker_.wait(kFinishingCheckWaitMs)) return;
-  const std::string version = loadDatabase(context_.databasePath()).version();
-  const std::string number = versionNumberText(version);
-  worker_.start([this, autoUpdate, number] {
+  worker_.start([this, autoUpdate] {
     // The connection test: the server's root answers at all.
     if (!httpGet(context_.serverUrl + "/", 1024).connected) return;
-    runCheck(Mode::Startup, autoUpdate, number);
+    runCheck(Mode::Startup, autoUpdate, versionNumberText(localDatabaseVersion()));
   });
+}
+
+std::string UpdatePage::localDatabaseVersion() const {
+  // At start-up the data files may still be arriving.
+  context_.database().waitUntilRead();
+  return loadDatabase(context_.databasePath()).version();
 }
 
 void UpdatePage::tell(const char* message, UINT icon) {
@@ -93,16 +109,29 @@ void UpdatePage::refuse(Mode mode) {
 void UpdatePage::deleteAnswerFile() { DeleteFileW(text::widen(folderFile(kAnswerFile)).c_str()); }
 
 void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNumberText) {
-  const SignedFile answerFile = fetchSigned(context_.serverUrl + kAnswerPath, kAnswerLimit);
+  // The check decides from the answer it verified itself, never from a
+  // "check.ini" left behind or put there by someone else.
+  deleteAnswerFile();
+  const SignedFile answerFile = fetchSigned(context_.serverUrl + kAnswerPath, kAnswerLimit, updatePublicKey());
   if (answerFile.verdict == Fetch::Unsigned || answerFile.verdict == Fetch::BadSignature) {
     refuse(mode);
     return;
   }
-  // Only a verified answer is stored; anything else reads as server version 0.
-  if (answerFile.verdict == Fetch::Good) fileio::writeWholeFile(folderFile(kAnswerFile), answerFile.body);
-  std::string stored;
-  fileio::readWholeFile(folderFile(kAnswerFile), &stored);
-  const UpdateAnswer answer = parseUpdateAnswer(stored);
+  // Anything but a verified answer reads as server version 0.
+  UpdateAnswer answer;
+  if (answerFile.verdict == Fetch::Good) {
+    win32::Win32Registry registry;
+    settings::RegistryStore store(registry);
+    InstalledVersions versions(store);
+    // An answer older than one already acted on is a replay.
+    if (versions.isRollback(kAnswerName, answerFile.version)) {
+      refuse(mode);
+      return;
+    }
+    versions.recordInstalled(kAnswerName, answerFile.version);
+    fileio::writeWholeFile(folderFile(kAnswerFile), answerFile.body);
+    answer = parseUpdateAnswer(answerFile.body);
+  }
   if (!isUpdateAvailable(versionNumber(localNumberText), answer.serverVersion)) {
     deleteAnswerFile();
     if (mode == Mode::Interactive) tell(kUpToDateMessage, MB_ICONINFORMATION);

@@ -23,6 +23,8 @@ class UpdatePage final : public shell::WindowPage {
  private:
   enum class Mode { Interactive, Startup };
   void checkForUpdate();
+  // On the worker: the version text of the database in the program folder.
+  std::string localDatabaseVersion() const;
   // On the worker: the check after the local version number is known.
   void runCheck(Mode mode, int autoUpdate, const std::string& localNumberText);
   // On the worker: downloads, checks and starts the update program; false
@@ -37,9 +39,14 @@ class UpdatePage final : public shell::WindowPage {
   ui::Worker worker_;
 };
 
-// At start-up, before the information page reads the database: when either
-// data file is missing, both are fetched; each replaces its file only when
-// it arrived whole, signed and readable.
-void ensureDefinitionFiles(const shell::WindowContext& context);
+// At start-up, on the worker that then reads the database: when either data
+// file is missing from `folder`, both are fetched (within an overall
+// deadline); each replaces its file only when it arrived whole, signed for
+// its name, readable and not older than what was installed.
+struct ArrivedFiles {
+  bool database = false;
+  bool killbitList = false;
+};
+ArrivedFiles ensureDefinitionFiles(const std::string& serverUrl, const std::string& folder);
 
 }  // namespace update
