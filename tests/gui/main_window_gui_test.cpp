@@ -22,7 +22,9 @@
 #include "platform/win32/win32_registry.h"
 #include "scan/database_writer.h"
 #include "scan/win32/scan_page.h"
+#include "scan/scan_texts.h"
 #include "scan/win32/startup_database.h"
+#include "app/win32/program_info_window.h"
 #include "settings/key_layout.h"
 #include "support/main_window_stand_in.h"
 #include "support/remote_window.h"
@@ -71,6 +73,29 @@ class MainWindowGui : public gui::MainWindowFixture {
     std::vector<int> v(ids.begin(), ids.end());
     std::sort(v.begin(), v.end());
     return v;
+  }
+
+  // A database whose tables take seconds to load: every definition names
+  // one program, every digest definition one file.
+  void writeLargeDatabase(int definitions, int digests) {
+    scan::DatabaseContent content;
+    content.version = "GUI (2026.12.13)";
+    for (int i = 0; i < definitions; ++i)
+      content.definitions.push_back(
+          {"P" + std::to_string(i), "웜", {{"C:\\no\\p" + std::to_string(i) + ".exe", "default", "파일"}}, {}, 0});
+    for (int i = 0; i < digests; ++i)
+      content.digestDefinitions.push_back(
+          {"M" + std::to_string(i), "웜", {{"m" + std::to_string(i) + ".exe", "123", std::string(32, 'A')}}, 0});
+    ASSERT_TRUE(fileio::writeWholeFile(database_, scan::writeDatabase(content)));
+  }
+  // The closing message box of a scan, answered; its text.
+  std::string answerScanMessage(HWND w) {
+    HWND box = nullptr;
+    if (!gui::pumpUntil([&] { return (box = testing_support::findOwnedWindow(w)) != nullptr; }, 60000))
+      return "(no message box)";
+    const std::string text = gui::controlText(box, 0xFFFF);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return text;
   }
 
   win32::Win32Registry registry_;
@@ -547,6 +572,54 @@ TEST_F(MainWindowGui, HomePageLinkOpensTheBrowserOnTheInformationPageOnly) {
   EXPECT_EQ(browser.opened(3), (std::vector<std::string>{home, home, home}));
 }
 
+// The program-information window: a click on the web-log area opens the
+// makers' web log, and the window can be dragged from any point.
+TEST_F(MainWindowGui, ProgramInformationWebLogLinkAndDrag) {
+  BrowserLog browser;
+  HWND w = open();
+  const DWORD thread = GetCurrentThreadId();
+  // Real mouse input at client point (x, y) of `window`, with the button
+  // released `dx`, `dy` further on.
+  auto press = [](HWND window, int x, int y, int dx, int dy) {
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    SetCursorPos(at.x, at.y);
+    INPUT down{};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &down, sizeof down);
+    Sleep(200);
+    for (int step = 1; step <= 4; ++step) {
+      SetCursorPos(at.x + dx * step / 4, at.y + dy * step / 4);
+      INPUT move{};
+      move.type = INPUT_MOUSE;
+      move.mi.dx = 0;
+      move.mi.dy = 0;
+      move.mi.dwFlags = MOUSEEVENTF_MOVE;
+      SendInput(1, &move, sizeof move);
+      Sleep(50);
+    }
+    INPUT up{};
+    up.type = INPUT_MOUSE;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &up, sizeof up);
+    Sleep(300);
+  };
+  RECT before{}, after{};
+  ASSERT_TRUE(gui::whileShown(
+      w, WM_COMMAND, cmd::kProgramInfo, 0, [&] { return gui::findThreadWindow(thread, L"#32770", w); },
+      [&](HWND info) {
+        press(info, 150, 173, 0, 0);  // on the web-log address
+        GetWindowRect(info, &before);
+        press(info, 60, 60, 40, 30);  // anywhere else, moved while held
+        GetWindowRect(info, &after);
+        PostMessageW(info, WM_COMMAND, 1030, 0);
+      }));
+  EXPECT_EQ(browser.opened(1), std::vector<std::string>{app::kWebLogAddress});
+  EXPECT_EQ(after.left - before.left, 40);
+  EXPECT_EQ(after.top - before.top, 30);
+}
+
 TEST_F(MainWindowGui, ProcessListSelectionFollowsTheClickedCheckBox) {
   open();
   command(cmd::kToolsProcess);
@@ -578,15 +651,7 @@ TEST_F(MainWindowGui, ProcessListSelectionFollowsTheClickedCheckBox) {
 // Stop are clicked: the Stop ends the scan, and the tables still come whole.
 TEST_F(MainWindowGui, AScanStoppedWhileTheTablesLoadLeavesThemWhole) {
   constexpr int kDefinitions = 20000, kDigests = 150000;
-  scan::DatabaseContent content;
-  content.version = "GUI (2026.12.13)";
-  for (int i = 0; i < kDefinitions; ++i)
-    content.definitions.push_back(
-        {"P" + std::to_string(i), "웜", {{"C:\\no\\p" + std::to_string(i) + ".exe", "default", "파일"}}, {}, 0});
-  for (int i = 0; i < kDigests; ++i)
-    content.digestDefinitions.push_back(
-        {"M" + std::to_string(i), "웜", {{"m" + std::to_string(i) + ".exe", "123", std::string(32, 'A')}}, 0});
-  ASSERT_TRUE(fileio::writeWholeFile(database_, scan::writeDatabase(content)));
+  writeLargeDatabase(kDefinitions, kDigests);
   store_.writeString(keys::kRoot, keys::kMain, keys::value::kQuickScan, "1");
   store_.writeString(keys::kRoot, keys::kMain, keys::value::kFullScan, "0");
   window_ = std::make_unique<app::MainWindow>("");
@@ -596,14 +661,31 @@ TEST_F(MainWindowGui, AScanStoppedWhileTheTablesLoadLeavesThemWhole) {
   SendMessageW(w, WM_COMMAND, cmd::kScan, 0);
   SendMessageW(w, WM_COMMAND, cmd::kStop, 0);
   // The stopped scan's closing message, from its worker.
-  HWND box = nullptr;
-  ASSERT_TRUE(gui::pumpUntil([&] { return (box = testing_support::findOwnedWindow(w)) != nullptr; }, 60000));
-  EXPECT_NE(gui::controlText(box, 0xFFFF).find("악성코드가 발견되지 않았습니다."), std::string::npos);
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_NE(answerScanMessage(w).find("악성코드가 발견되지 않았습니다."), std::string::npos);
   ASSERT_TRUE(gui::pumpUntil([&] { return window_->waitForWorkers(0); }, 60000));
   const scan::StartupDatabase& tables = window_->context().database();
   EXPECT_EQ(tables.processes().size(), static_cast<size_t>(kDefinitions));
   EXPECT_EQ(tables.digests().size(), static_cast<size_t>(kDigests));
+}
+
+// Timer 2: label 1018 counts the seconds while a scan runs (the busy flag,
+// as the engine holds it) and stands still once it has ended.
+TEST_F(MainWindowGui, ElapsedTimeAdvancesEachSecondWhileAScanRunsAndStopsWithIt) {
+  HWND w = open();
+  command(cmd::kTabScan);
+  shell::WindowContext& context = window_->context();
+  auto shows = [&](int seconds) {
+    return gui::controlText(w, 1018) == scan::texts::elapsedLabel(scan::texts::elapsedText(seconds));
+  };
+  context.flags.busy = 1;
+  context.startElapsedTimer();
+  EXPECT_TRUE(gui::pumpUntil([&] { return shows(1); }, 3000)) << gui::controlText(w, 1018);
+  EXPECT_TRUE(gui::pumpUntil([&] { return shows(2); }, 3000)) << gui::controlText(w, 1018);
+  context.flags.busy = 0;  // the scan ended
+  gui::pump(1500);
+  const std::string ended = gui::controlText(w, 1018);
+  gui::pump(2500);
+  EXPECT_EQ(gui::controlText(w, 1018), ended) << "the timer stops with the scan";
 }
 
 TEST_F(MainWindowGui, AutoMenuScansWhenTheScanPageOpens) {

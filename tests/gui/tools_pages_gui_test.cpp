@@ -214,9 +214,11 @@ TEST_F(ToolsPagesGui, SearchListsEveryKindDeleteRemovesTheCheckedAndALockedFileI
   EXPECT_TRUE(has(std::string("HKEY_CURRENT_USER\\") + runMru, "레지"));
   shot("tools_optimisation");
 
-  // Only the fixture's rows stay checked.
+  // Every row arrives checked; then only the fixture's rows stay checked.
   ui::CheckListView& results = list(1032);
   ASSERT_EQ(results.rowCount(), static_cast<int>(rows.size()));
+  for (int i = 0; i < results.rowCount(); ++i) EXPECT_TRUE(results.checked(i)) << "row " << i;
+  EXPECT_EQ(results.headerImage(), 2) << "all rows checked";
   for (int i = 0; i < results.rowCount(); ++i) {
     const tools::JunkRow& r = rows[static_cast<size_t>(i)];
     const bool ours = r.location.rfind(root, 0) == 0 || r.name.rfind("torvane_gui_", 0) == 0;

@@ -167,21 +167,50 @@ TEST(JunkSearch, WalksTheDriveFoldersSkippingRootFilesLinksFilteredAndRegistryHi
   flags.busy = 1;
   tools::FilterList filter;
   filter.add("C:\\A\\filtered.log");
+  // Windows names its system folder in its own case, the walk in the disk's.
+  for (const char* systemFolder : {"C:\\Windows\\System32\\", "C:\\WINDOWS\\system32\\"}) {
+    SCOPED_TRACE(systemFolder);
+    flags.busy = 1;
+    tools::JunkSearchSetup setup;
+    setup.systemFolder = systemFolder;
+    setup.switches = allSearched();
+    setup.filter = &filter;
+    setup.rowsBefore = 2;
+    RecordingJunkObserver observer;
+    tools::JunkSearch search(files, flags);
+    EXPECT_EQ(search.run(setup, observer), 5u);
+    EXPECT_EQ(locations(observer.rows),
+              (std::vector<std::string>{"파일 C:\\Windows\\System32\\other.log",
+                                        "폴더 C:\\U\\Temporary Internet Files\\Content.IE5\\AB12CD34",
+                                        "파일 C:\\A\\report.tmp"}));
+    EXPECT_EQ(observer.labels[tools::JunkLabel::Count], "검사개수 : 5");
+    EXPECT_EQ(observer.labels[tools::JunkLabel::CurrentPath], "대기상태");
+    EXPECT_EQ(flags.busy.load(), 0);
+  }
+}
+
+// Stop pressed in the middle of a walk (after the tenth row): the walk ends
+// there and the rest of the tree is never listed.
+TEST(JunkSearch, StopInTheMiddleEndsTheWalk) {
+  fakes::FakeFileSystem files;
+  for (int f = 0; f < 100; ++f)
+    for (int i = 0; i < 10; ++i) files.addFile("C:\\D" + std::to_string(f) + "\\f" + std::to_string(i) + ".tmp", 1);
+  WorkFlags flags;
+  flags.busy = 1;
+  struct StoppingObserver : RecordingJunkObserver {
+    WorkFlags* flags = nullptr;
+    void insertRow(const tools::JunkRow& row) override {
+      RecordingJunkObserver::insertRow(row);
+      if (rows.size() == 10) flags->stopRequest = 1;  // what Stop does
+    }
+  } observer;
+  observer.flags = &flags;
   tools::JunkSearchSetup setup;
-  setup.systemFolder = "C:\\Windows\\System32\\";
   setup.switches = allSearched();
-  setup.filter = &filter;
-  setup.rowsBefore = 2;
-  RecordingJunkObserver observer;
-  tools::JunkSearch search(files, flags);
-  EXPECT_EQ(search.run(setup, observer), 5u);
-  EXPECT_EQ(locations(observer.rows),
-            (std::vector<std::string>{"파일 C:\\Windows\\System32\\other.log",
-                                      "폴더 C:\\U\\Temporary Internet Files\\Content.IE5\\AB12CD34",
-                                      "파일 C:\\A\\report.tmp"}));
-  EXPECT_EQ(observer.labels[tools::JunkLabel::Count], "검사개수 : 5");
-  EXPECT_EQ(observer.labels[tools::JunkLabel::CurrentPath], "대기상태");
-  EXPECT_EQ(flags.busy.load(), 0);
+  const size_t found = tools::JunkSearch(files, flags).run(setup, observer);
+  EXPECT_GE(found, 10u);
+  EXPECT_LT(found, 20u) << "a Stop that is ignored lets all 1000 rows arrive";
+  EXPECT_EQ(observer.rows.size(), found);
 }
 
 TEST(JunkSearch, StopEndsTheWalk) {
@@ -217,6 +246,31 @@ TEST(JunkSearch, UsageTraceRowsFollowTheKeyOrder) {
   EXPECT_EQ(rows[0].other, "C:\\m.mp3");
   EXPECT_EQ(rows[0].kind, "레지");
   EXPECT_EQ(rows[1].name, "url1");
+}
+
+// Each of the six usage-trace keys gives its values as rows, in the order
+// of the keys.
+TEST(JunkSearch, EverySixUsageTraceKeyIsRead) {
+  const char* const keys[] = {
+      "Software\\Microsoft\\MediaPlayer\\Player\\RecentFileList",
+      "Software\\Microsoft\\MediaPlayer\\Player\\RecentURLList",
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\RunMRU",
+      "Software\\Microsoft\\Search Assistant\\ACMru\\5603",
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Doc Find Spec MRU",
+      "Software\\Microsoft\\Internet Explorer\\TypedURLs",
+  };
+  fakes::FakeRegistry registry;
+  settings::RegistryStore store(registry);
+  for (size_t i = 0; i < std::size(keys); ++i)
+    store.writeString(RootKey::CurrentUser, keys[i], "v" + std::to_string(i), "d" + std::to_string(i));
+  const auto rows = tools::usageTraceRows(registry);
+  ASSERT_EQ(rows.size(), std::size(keys));
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    const tools::JunkRow& row = rows[i];
+    EXPECT_EQ(row.location, std::string("HKEY_CURRENT_USER\\") + keys[i]) << i;
+    EXPECT_EQ(row.name, "v" + std::to_string(i)) << keys[i];
+    EXPECT_EQ(row.other, "d" + std::to_string(i)) << keys[i];
+  }
 }
 
 TEST(JunkDelete, EachKindIsDeletedItsWayAndAFileThatStaysIsReported) {
