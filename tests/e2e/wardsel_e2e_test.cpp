@@ -291,12 +291,23 @@ TEST_F(Wardsel, ABurstOfNewFilesIsCheckedWhole) {
   });
   const bool allAlerts = main.waitForAlerts(kListed, 120s);
   creator.join();
-  for (int i = 0; i < 600 && SendMessageW(log, LB_GETCOUNT, 0, 0) - linesBefore < kFiles; ++i)
-    main.pump(100ms);
+  // The new paths of the burst in the log (the agent may add lines of its
+  // own, such as lost changes on a loaded machine).
+  auto burstLines = [&] {
+    LRESULT lines = 0;
+    const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = linesBefore; i < count; ++i) {
+      std::wstring line(static_cast<size_t>(SendMessageW(log, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+      SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+      if (text::narrow(line.c_str()).rfind(burst + "\\", 0) == 0) ++lines;
+    }
+    return lines;
+  };
+  for (int i = 0; i < 600 && burstLines() < kFiles; ++i) main.pump(100ms);
   main.pump(1000ms);  // anything more that would come
 
   EXPECT_TRUE(allAlerts) << main.alerts().size() << " alerts";
-  EXPECT_EQ(SendMessageW(log, LB_GETCOUNT, 0, 0) - linesBefore, kFiles) << "every new path logged";
+  EXPECT_EQ(burstLines(), kFiles) << "every new path logged, once";
   std::set<std::string> named;
   for (const auto& a : main.alerts()) named.insert(a.file.path);
   EXPECT_EQ(main.alerts().size(), static_cast<size_t>(kListed));
@@ -649,7 +660,15 @@ TEST_F(Wardsel, ANewValueOfTheMachinesRunKeyFor32BitProgramsRaisesAnAlert) {
 // with "@" is kept whole.
 TEST_F(Wardsel, OnlyOurOwnProgramHidesUnderOurNames) {
   const std::string ours = "\"" + programFolder.file("torvane.exe") + "\" boot";
-  const std::vector<SavedValue> saved = saveValues(HKEY_CURRENT_USER, agent::kStartupKeyPath);
+  // Our names are put back as they were, whatever the outcome.
+  struct Restore {
+    std::vector<SavedValue> saved = saveValues(HKEY_CURRENT_USER, agent::kStartupKeyPath);
+    ~Restore() {
+      for (const char* name : {"TorvaneUpdate", "Torvane_KOR", "Torvane@x"}) deleteRunValue(name);
+      restoreValues(HKEY_CURRENT_USER, agent::kStartupKeyPath, saved);
+    }
+  } restore;
+  for (const char* name : {"TorvaneUpdate", "Torvane_KOR", "Torvane@x"}) deleteRunValue(name);
   AgentProcess agent;
   HWND window = startAgent(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
@@ -659,8 +678,6 @@ TEST_F(Wardsel, OnlyOurOwnProgramHidesUnderOurNames) {
   setRunValue("Torvane@x", ours);
   ASSERT_TRUE(main.waitForAlerts(2, 10s)) << "no alert for a name holding \"@\"";
   main.pump(1500ms);
-  for (const char* name : {"TorvaneUpdate", "Torvane_KOR", "Torvane@x"}) deleteRunValue(name);
-  restoreValues(HKEY_CURRENT_USER, agent::kStartupKeyPath, saved);
   ASSERT_EQ(main.alerts().size(), 2u) << "our own program under our name raises nothing";
   EXPECT_EQ(main.alerts()[0].reg.name, "Torvane_KOR");
   EXPECT_EQ(main.alerts()[0].reg.path,
