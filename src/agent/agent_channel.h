@@ -45,6 +45,9 @@ inline constexpr const char* kAgentProgramName = "Wardsel.exe";
 // The start-up key the agent watches under both roots, in the spelling its
 // reports carry ("agent_reg_path").
 inline constexpr const char* kStartupKeyPath = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Where 32-bit programs register under the machine root on 64-bit Windows;
+// the agent watches it beside the two others.
+inline constexpr const char* kStartupKeyPath32 = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // A local time as the file values carry it: "2008.03.15, 14:05:09".
 struct LocalTime {

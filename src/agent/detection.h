@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -21,15 +22,20 @@
 
 namespace agent {
 
-// The Run value names of the product itself; they never raise an alert.
+// The Run value names of the product itself.
 const std::array<std::string_view, 7>& ownRunNames();
 bool isOwnRunName(std::string_view name);  // exact, case matters
+// A command line that starts `program` (the main program of our folder):
+// the path quoted or not, alone or followed by " boot"; the path compared as
+// Windows compares names.
+bool startsProgram(std::string_view commandLine, std::string_view program);
 
 // A row's size text matches the file's: equal, or the row says "default".
 bool sizeMatches(std::string_view rowSize, std::string_view fileSize);
 
 // The database's file items, row 0 first (the last entry read), indexed by
-// path. A path listed several times keeps all its rows, in table order.
+// path as Windows compares paths (letter case does not matter). A path
+// listed several times keeps all its rows, in table order.
 class DetectionTable {
  public:
   DetectionTable() = default;
@@ -37,12 +43,14 @@ class DetectionTable {
 
   const std::vector<DetectionRow>& rows() const { return rows_; }
   bool lists(std::string_view path) const;
-  // Rows listing exactly `path` (case matters), in table order.
+  // Rows listing `path` in any letter case, in table order.
   std::vector<const DetectionRow*> rowsFor(std::string_view path) const;
+  // Every listed path once, as the first row spells it.
+  std::vector<std::string> paths() const;
 
  private:
   std::vector<DetectionRow> rows_;
-  std::unordered_map<std::string, std::vector<size_t>> byPath_;
+  std::unordered_map<std::string, std::vector<size_t>> byPath_;  // pathKey -> rows
 };
 
 // Platform services the detection needs.
@@ -55,6 +63,9 @@ class FileSizes {
  public:
   virtual ~FileSizes() = default;
   virtual std::optional<uint64_t> sizeOf(const std::string& path) = 0;  // nullopt: cannot tell
+  // The path with its short (8.3) components in their long form; the path
+  // itself when it cannot be resolved.
+  virtual std::string longPath(const std::string& path) { return path; }
 };
 class AgentLog {
  public:
@@ -71,34 +82,48 @@ struct FileCheckRequest {
 };
 
 struct DetectionCounters {
-  uint64_t filesSeen = 0;      // new paths queued
-  uint64_t filesChecked = 0;   // queued paths looked up in the table
+  uint64_t filesSeen = 0;      // new paths handed in
+  uint64_t filesChecked = 0;   // new paths looked up in the table
   uint64_t alertsRaised = 0;   // WM_AGENT_ALERT posted
   uint64_t findingsDropped = 0;
 };
 
+// What waits for the main program's answer is bounded: a finding of a
+// listed file is never dropped (it waits once per path and row, so the table
+// bounds them); start-up findings beyond this many bytes are dropped, the
+// newest first, each with a log line.
+inline constexpr size_t kMaxQueuedStartupBytes = 1 << 20;
+
 class AgentDetection {
  public:
-  static constexpr size_t kMaxQueuedFindings = 10000;
-
   AgentDetection(DetectionTable table, AgentChannel& channel, TrustedZone& trust,
                  AlertPoster& poster, FileSizes& sizes, AgentLog& log,
-                 size_t maxQueuedFindings = kMaxQueuedFindings);
+                 size_t maxQueuedStartupBytes = kMaxQueuedStartupBytes);
 
   const DetectionTable& table() const { return table_; }
+  // The main program of our folder: a Run value under one of our own names
+  // is ours only when it starts this program. Unset, no value is ours.
+  void setOwnProgram(std::string path) { ownProgram_ = std::move(path); }
 
-  // A file or folder appeared: the path waits, in arrival order, for the next
-  // check. The channel learns of the newest new file ("agent_file_check",
-  // "agent_file_time", "agent_file_object") at most once per check period
-  // and never while an alert waits for its answer (see noteNewestFile).
+  // A file or folder appeared: a listed path waits, in arrival order, for the
+  // next check (a path that waits already is not queued twice). The channel
+  // learns of the newest new file ("agent_file_check", "agent_file_time",
+  // "agent_file_object") at most once per check period and never while an
+  // alert waits for its answer (see noteNewestFile).
   void onFileAdded(const std::string& path, const std::string& time);
+  // A listed path changed or was found where it may have been missed: it is
+  // checked again at the next check; a finding it already gave at the same
+  // size is not given twice.
+  void recheck(const std::string& path, const std::string& time);
+  // A path and everything below it are gone: what they gave is forgotten.
+  void forgetTree(const std::string& path);
   // Timer 2: checks every waiting path, in arrival order, and starts a new
   // note period.
   void checkPendingFiles();
   // One request against the table: one finding per matching, untrusted row.
   void checkPendingFile(const FileCheckRequest& request);
-  // One report of a start-up watcher.
-  void onStartupReport(const std::string& report);
+  // One change a start-up watcher saw.
+  void onStartupEvent(const StartupEvent& event);
   // Raises the next queued finding when the main program has answered the
   // last one. Returns true when something is still queued.
   bool deliverNextFinding();
@@ -114,17 +139,27 @@ class AgentDetection {
   struct PendingFile {
     std::string path;
     std::string time;
+    bool recheck = false;
+  };
+  struct FileFinding {
+    FileAlert alert;
+    std::string waitingId;  // path key and row
   };
   struct StartupFinding {
     StartupAlert alert;
     std::string runName;
   };
-  using Finding = std::variant<FileAlert, StartupFinding>;
+  using Finding = std::variant<FileFinding, StartupFinding>;
 
+  void queueFile(const std::string& path, const std::string& time, bool recheck);
+  void checkFile(const FileCheckRequest& request, bool recheck);
   void noteNewestFile();
-  void enqueue(Finding finding, std::string_view what);
+  void enqueueStartup(StartupFinding finding);
+  static size_t startupCost(const StartupFinding& finding);
   bool stillTrusted(const Finding& finding);
   void raise(const Finding& finding);
+  void handleStartupFields(const StartupAlert& alert, const std::optional<std::string>& kind,
+                           const std::string* runData);
 
   DetectionTable table_;
   AgentChannel& channel_;
@@ -132,12 +167,20 @@ class AgentDetection {
   AlertPoster& poster_;
   FileSizes& sizes_;
   AgentLog& log_;
-  size_t maxQueuedFindings_;
+  size_t maxQueuedStartupBytes_;
+  std::string ownProgram_;
 
   std::deque<PendingFile> files_;
+  std::unordered_map<std::string, size_t> waiting_;  // pathKey -> index in files_ + checked_
   std::optional<PendingFile> unnoted_;  // the newest new file the channel has not been told of
   bool noteTriedThisPeriod_ = false;
+  size_t checked_ = 0;  // files taken from the front of files_ so far
   std::deque<Finding> findings_;
+  size_t queuedStartupBytes_ = 0;
+  // The rows each listed path gave a finding for since it was last new or
+  // gone: a recheck does not give them again. Bounded by the table.
+  std::unordered_map<std::string, std::unordered_set<std::string>> given_;
+  std::unordered_set<std::string> waitingFiles_;  // waitingId of each queued file finding
   std::string startupCandidate_;  // Run value name of the last report that named one
   bool trusted_ = false;          // the last trust verdict
   DetectionCounters counters_;

@@ -61,35 +61,21 @@ std::string waitFailedReport(std::string_view marker) {
          std::string(marker);
 }
 
-StartupReportFields parseStartupReport(std::string_view report) {
-  StartupReportFields fields;
-  auto next = [&](std::optional<std::string>* field) {
-    const size_t at = report.find('@');
-    if (at == std::string_view::npos) return false;
-    report.remove_prefix(at + 1);
-    const size_t end = report.find('@');
-    *field = std::string(report.substr(0, end));
-    return true;
-  };
-  fields.time = std::string(report.substr(0, report.find('@')));
-  if (!next(&fields.kind) || !next(&fields.name)) return fields;
-  // The last field is the rest: value data may itself hold "@", and the root
-  // marker behind it must survive.
-  const size_t at = report.find('@');
-  if (at != std::string_view::npos) fields.path = std::string(report.substr(at + 1));
-  return fields;
+std::string reportText(const StartupEvent& event) {
+  return event.change ? startupReport(*event.change, event.time, event.marker)
+                      : waitFailedReport(event.marker);
 }
 
-void StartupReportQueue::push(std::string report) {
+void StartupReportQueue::push(StartupEvent event) {
   std::lock_guard lock(mutex_);
-  reports_.push_back(std::move(report));
+  events_.push_back(std::move(event));
 }
 
-std::vector<std::string> StartupReportQueue::takeAll() {
+std::vector<StartupEvent> StartupReportQueue::takeAll() {
   std::lock_guard lock(mutex_);
-  std::vector<std::string> out(std::make_move_iterator(reports_.begin()),
-                               std::make_move_iterator(reports_.end()));
-  reports_.clear();
+  std::vector<StartupEvent> out(std::make_move_iterator(events_.begin()),
+                                std::make_move_iterator(events_.end()));
+  events_.clear();
   return out;
 }
 

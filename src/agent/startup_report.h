@@ -1,6 +1,6 @@
-// The start-up watcher's findings as texts: the snapshot of a Run key, what
-// changed between two snapshots, the report text of each change, and how the
-// agent reads a report back into its fields.
+// The start-up watcher's findings: the snapshot of a Run key, what changed
+// between two snapshots, and each change as an event with its fields apart
+// and as its report text.
 #pragma once
 
 #include <deque>
@@ -42,29 +42,30 @@ std::string startupReport(const StartupChange& change, std::string_view time,
 // The report of a failed wait.
 std::string waitFailedReport(std::string_view marker);
 
-// A report split at "@": time, kind, value name, and the rest (the data with
-// the root marker). Splitting stops at the first missing field.
-struct StartupReportFields {
-  std::string time;
-  std::optional<std::string> kind;
-  std::optional<std::string> name;
-  std::optional<std::string> path;
-  bool operator==(const StartupReportFields&) const = default;
-};
-StartupReportFields parseStartupReport(std::string_view report);
-
 inline constexpr const char* kAddedKind = "ADD";
 
-// Reports handed from the watcher threads to the agent window, in order; each
-// report is taken exactly once.
+// One change a start-up watcher saw, with its fields kept apart: a value
+// name or data holding "@" or "#" stays what it is. `marker` is the root
+// marker and key path (rootMarker). A failed wait has no change.
+struct StartupEvent {
+  std::optional<StartupChange> change;
+  std::string time;
+  std::string marker;
+  bool operator==(const StartupEvent&) const = default;
+};
+// The event as its report text (startupReport, or waitFailedReport).
+std::string reportText(const StartupEvent& event);
+
+// Events handed from the watcher threads to the agent window, in order; each
+// is taken exactly once.
 class StartupReportQueue {
  public:
-  void push(std::string report);
-  std::vector<std::string> takeAll();
+  void push(StartupEvent event);
+  std::vector<StartupEvent> takeAll();
 
  private:
   std::mutex mutex_;
-  std::deque<std::string> reports_;
+  std::deque<StartupEvent> events_;
 };
 
 }  // namespace agent

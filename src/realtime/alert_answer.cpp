@@ -104,8 +104,11 @@ std::optional<RunValuePlace> runValuePlace(std::string_view runPath) {
   std::optional<platform::RootKey> root;
   if (rootName == "HKEY_LOCAL_MACHINE") root = platform::RootKey::LocalMachine;
   if (rootName == "HKEY_CURRENT_USER") root = platform::RootKey::CurrentUser;
-  if (!root || !text::equalsIgnoreCaseAscii(keyPath, keys::kRun)) return std::nullopt;
-  return RunValuePlace{*root, keys::kRun};
+  if (!root) return std::nullopt;
+  if (text::equalsIgnoreCaseAscii(keyPath, keys::kRun)) return RunValuePlace{*root, keys::kRun};
+  if (*root == platform::RootKey::LocalMachine && text::equalsIgnoreCaseAscii(keyPath, agent::kStartupKeyPath32))
+    return RunValuePlace{*root, agent::kStartupKeyPath32};
+  return std::nullopt;
 }
 
 }  // namespace realtime

@@ -72,7 +72,8 @@ std::string blockItem(const AlertItem& item, AlertPorts& ports);
 
 // Where a start-up item's Run value lives, from the root marker the agent
 // appended to its data: the text after the last "#", a root name, "\" and
-// the key path. Only the two Run keys the agent watches are accepted.
+// the key path. Only the Run keys the agent watches are accepted: the Run
+// key of either root, and the machine's Run key of 32-bit programs.
 struct RunValuePlace {
   platform::RootKey root;
   std::string keyPath;

@@ -291,4 +291,40 @@ TEST_F(RealTimeLoop, BlockOfANewRunValueRemovesItFromItsOwnKey) {
   EXPECT_EQ(store_.readString(RootKey::CurrentUser, kRunKey, runName_, "(absent)"), "C:\\keep.exe");
 }
 
+// The agent keeps a value's name apart from its report's separators: a new
+// value named "Torvane@x" is no own entry of ours, and Block deletes that
+// value, not "Torvane".
+TEST_F(RealTimeLoop, BlockOfARunValueNamedWithTheSeparatorDeletesThatValue) {
+  const std::string named = "Torvane@" + tag_;
+  ASSERT_TRUE(store_.writeString(RootKey::CurrentUser, kRunKey, "Torvane", "C:\\keep.exe"));
+  startWatching();
+  ASSERT_TRUE(store_.writeString(RootKey::CurrentUser, kRunKey, named, "C:\\evil.exe"));
+  const Alert alert = nextAlert();
+  const bool blocked = alert.window && click(alert.window, 1075) == "해당 항목을 차단하였습니다.";
+  const bool keptOurs = store_.readString(RootKey::CurrentUser, kRunKey, "Torvane", "(absent)") == "C:\\keep.exe";
+  const bool namedGone = !store_.valueExists(RootKey::CurrentUser, kRunKey, named);
+  store_.deleteValue(RootKey::CurrentUser, kRunKey, named);
+  store_.deleteValue(RootKey::CurrentUser, kRunKey, "Torvane");
+  ASSERT_NE(alert.window, nullptr) << "no alert for a value named with \"@\"";
+  EXPECT_EQ(alert.name, "Name : " + named);
+  EXPECT_TRUE(blocked);
+  EXPECT_TRUE(namedGone);
+  EXPECT_TRUE(keptOurs);
+}
+
+// Where 32-bit installers write on 64-bit Windows: the agent reports it and
+// Block deletes the value there.
+TEST_F(RealTimeLoop, BlockOfANewValueOfThe32BitRunKeyRemovesIt) {
+  startWatching();
+  ASSERT_TRUE(store_.writeString(RootKey::LocalMachine, agent::kStartupKeyPath32, runName_, "C:\\setup32.exe"));
+  const Alert alert = nextAlert();
+  const std::string said = alert.window ? click(alert.window, 1075) : "";
+  const bool gone = !store_.valueExists(RootKey::LocalMachine, agent::kStartupKeyPath32, runName_);
+  store_.deleteValue(RootKey::LocalMachine, agent::kStartupKeyPath32, runName_);
+  ASSERT_NE(alert.window, nullptr) << "no alert for a new value of the 32-bit Run key";
+  EXPECT_EQ(alert.name, "Name : " + runName_);
+  EXPECT_EQ(said, "해당 항목을 차단하였습니다.");
+  EXPECT_TRUE(gone);
+}
+
 }  // namespace

@@ -34,10 +34,10 @@ void createFile(const std::string& path, const std::string& bytes) {
   CloseHandle(f);
 }
 
-void setRunValue(const std::string& name, const std::string& data) {
+void setRunValue(const std::string& name, const std::string& data, HKEY root = HKEY_CURRENT_USER,
+                 const char* keyPath = agent::kStartupKeyPath) {
   HKEY key;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, w(agent::kStartupKeyPath).c_str(), 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(root, w(keyPath).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   const std::wstring d = w(data);
   RegSetValueExW(key, w(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(d.c_str()),
@@ -45,8 +45,40 @@ void setRunValue(const std::string& name, const std::string& data) {
   RegCloseKey(key);
 }
 
-void deleteRunValue(const std::string& name) {
-  RegDeleteKeyValueW(HKEY_CURRENT_USER, w(agent::kStartupKeyPath).c_str(), w(name).c_str());
+void deleteRunValue(const std::string& name, HKEY root = HKEY_CURRENT_USER,
+                    const char* keyPath = agent::kStartupKeyPath) {
+  RegDeleteKeyValueW(root, w(keyPath).c_str(), w(name).c_str());
+}
+
+// The values of a key, to put back after a test deleted the key.
+struct SavedValue {
+  std::wstring name;
+  DWORD type;
+  std::vector<BYTE> data;
+};
+std::vector<SavedValue> saveValues(HKEY root, const char* keyPath) {
+  std::vector<SavedValue> saved;
+  HKEY key;
+  if (RegOpenKeyExW(root, w(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return saved;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[16384];
+    DWORD nameSize = 16384, type = 0, dataSize = 0;
+    if (RegEnumValueW(key, i, name, &nameSize, nullptr, &type, nullptr, &dataSize) != ERROR_SUCCESS) break;
+    SavedValue v{std::wstring(name, nameSize), type, std::vector<BYTE>(dataSize)};
+    nameSize = 16384;
+    RegEnumValueW(key, i, name, &nameSize, nullptr, &type, v.data.data(), &dataSize);
+    saved.push_back(std::move(v));
+  }
+  RegCloseKey(key);
+  return saved;
+}
+void restoreValues(HKEY root, const char* keyPath, const std::vector<SavedValue>& saved) {
+  HKEY key;
+  if (RegCreateKeyExW(root, w(keyPath).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  for (const SavedValue& v : saved)
+    RegSetValueExW(key, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+  RegCloseKey(key);
 }
 
 class Wardsel : public ::testing::Test {
@@ -101,6 +133,21 @@ class Wardsel : public ::testing::Test {
     return nullptr;
   }
 
+  // Dispatches messages until the agent's newest log line is `line` (what
+  // was logged before a burst is then all in).
+  bool waitForLastLogLine(HWND log, const std::string& line) {
+    for (int i = 0; i < 200; ++i) {
+      const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
+      if (count > 0) {
+        std::wstring last(static_cast<size_t>(SendMessageW(log, LB_GETTEXTLEN, count - 1, 0)) + 1, L'\0');
+        SendMessageW(log, LB_GETTEXT, count - 1, reinterpret_cast<LPARAM>(last.data()));
+        if (text::narrow(last.c_str()) == line) return true;
+      }
+      main.pump(50ms);
+    }
+    return false;
+  }
+
   std::string flag(const char* name) { return main.channel().read(name); }
   void setFlags(const char* text) {
     for (const char* name : {ch::kFile, ch::kFileCheck, ch::kReg})
@@ -108,6 +155,26 @@ class Wardsel : public ::testing::Test {
   }
   void expectFlagsOff(const char* when) {
     for (const char* name : {ch::kFile, ch::kFileCheck, ch::kReg}) EXPECT_EQ(flag(name), "0") << when << ": " << name;
+  }
+
+  // A database of one definition listing `paths` (any size unless given).
+  void writeRows(const std::vector<std::pair<std::string, std::string>>& pathsAndSizes,
+                 const std::string& name = "Trojan.E2E") {
+    scan::DatabaseContent content;
+    scan::Definition d;
+    d.name = name;
+    for (const auto& [path, size] : pathsAndSizes) d.files.push_back({path, size, scan::kind::kFile});
+    content.definitions.push_back(d);
+    testing_support::writeFile(programFolder.file(scan::kDatabaseFileName), scan::writeDatabase(content));
+  }
+  // Starts the agent and waits until it watches; the agent window.
+  HWND startAgent(AgentProcess& agent) {
+    if (!agent.start(agentExe)) return nullptr;
+    return waitUntilWatching(agent);
+  }
+  void stopAgent(AgentProcess& agent, HWND window) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(agent.waitForExit(10s), 0);
   }
 
   testing_support::TempDir programFolder;
@@ -153,8 +220,8 @@ TEST_F(Wardsel, FindingsReachTheMainWindowOneByOneAndTheAgentStopsCleanly) {
     EXPECT_EQ(main.alerts()[1].file.path, watched + "\\evil2.exe");
   }
   {
-    SCOPED_TRACE("a new Run value raises an alert, an own Run name none");
-    setRunValue("TorvaneUpdate", "C:\\own.exe");
+    SCOPED_TRACE("a new Run value raises an alert, an own Run name starting our program none");
+    setRunValue("TorvaneUpdate", "\"" + programFolder.file("torvane.exe") + "\" boot");
     setRunValue(runName, "C:\\e2e.exe");
     ASSERT_TRUE(main.waitForAlerts(3, 10s));
     main.pump(1000ms);
@@ -212,7 +279,7 @@ TEST_F(Wardsel, ABurstOfNewFilesIsCheckedWhole) {
   HWND log = GetDlgItem(window, 1000);
   ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(w(burst).c_str(), nullptr));
-  main.pump(500ms);
+  ASSERT_TRUE(waitForLastLogLine(log, burst)) << "the agent did not log the burst's folder";
   const LRESULT linesBefore = SendMessageW(log, LB_GETCOUNT, 0, 0);
 
   // The burst comes from another thread while this one answers the alerts.
@@ -224,12 +291,23 @@ TEST_F(Wardsel, ABurstOfNewFilesIsCheckedWhole) {
   });
   const bool allAlerts = main.waitForAlerts(kListed, 120s);
   creator.join();
-  for (int i = 0; i < 600 && SendMessageW(log, LB_GETCOUNT, 0, 0) - linesBefore < kFiles; ++i)
-    main.pump(100ms);
+  // The new paths of the burst in the log (the agent may add lines of its
+  // own, such as lost changes on a loaded machine).
+  auto burstLines = [&] {
+    LRESULT lines = 0;
+    const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = linesBefore; i < count; ++i) {
+      std::wstring line(static_cast<size_t>(SendMessageW(log, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+      SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+      if (text::narrow(line.c_str()).rfind(burst + "\\", 0) == 0) ++lines;
+    }
+    return lines;
+  };
+  for (int i = 0; i < 600 && burstLines() < kFiles; ++i) main.pump(100ms);
   main.pump(1000ms);  // anything more that would come
 
   EXPECT_TRUE(allAlerts) << main.alerts().size() << " alerts";
-  EXPECT_EQ(SendMessageW(log, LB_GETCOUNT, 0, 0) - linesBefore, kFiles) << "every new path logged";
+  EXPECT_EQ(burstLines(), kFiles) << "every new path logged, once";
   std::set<std::string> named;
   for (const auto& a : main.alerts()) named.insert(a.file.path);
   EXPECT_EQ(main.alerts().size(), static_cast<size_t>(kListed));
@@ -295,7 +373,7 @@ TEST_F(Wardsel, ABurstOverNewFoldersOnABusyMachineMissesNothingAndKeepsEachPaylo
   HWND log = GetDlgItem(window, 1000);
   ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(w(burst).c_str(), nullptr));
-  main.pump(500ms);
+  ASSERT_TRUE(waitForLastLogLine(log, burst)) << "the agent did not log the burst's folder";
   const LRESULT linesBefore = SendMessageW(log, LB_GETCOUNT, 0, 0);
 
   bool allAlerts = false;
@@ -425,6 +503,188 @@ TEST_F(Wardsel, AFolderMovedInWholeHasItsFilesChecked) {
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(agent.waitForExit(10s), 0);
+}
+
+// Every end-to-end case below makes its folders after the agent is up: under
+// Wine a recursive watch reports nothing in folders that existed before it
+// began (Windows reports them all).
+
+// A download or a dropper makes the file first and writes it afterwards: the
+// change of a listed path has it checked again.
+TEST_F(Wardsel, AListedFileWrittenAfterItWasMadeRaisesAnAlert) {
+  const std::string late = watched + "\\evil.exe";
+  writeRows({{late, "12"}});
+  AgentProcess agent;
+  HWND window = startAgent(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  createFile(late, "");
+  main.pump(2000ms);
+  EXPECT_TRUE(main.alerts().empty()) << "not at 0 bytes";
+  HANDLE f = CreateFileW(w(late).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(f, "MZ0123456789", 12, &written, nullptr);
+  CloseHandle(f);
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert once the file has its listed size";
+  main.pump(1500ms);
+  ASSERT_EQ(main.alerts().size(), 1u) << "one alert for one file";
+  EXPECT_EQ(main.alerts()[0].file.path, late);
+  EXPECT_EQ(main.alerts()[0].file.size, "12");
+  stopAgent(agent, window);
+}
+
+// A folder staged elsewhere on C: and renamed to its final place.
+TEST_F(Wardsel, AFolderRenamedIntoPlaceHasItsFilesChecked) {
+  const std::string stage = "C:\\tv_e2e_" + tag + "_stage";
+  const std::string moved = watched + "\\moved";
+  writeRows({{moved + "\\x\\evil.exe", "default"}});
+  struct Cleanup {
+    std::vector<std::string> roots;
+    ~Cleanup() {
+      for (const std::string& root : roots) {
+        DeleteFileW(w(root + "\\x\\evil.exe").c_str());
+        RemoveDirectoryW(w(root + "\\x").c_str());
+        RemoveDirectoryW(w(root).c_str());
+      }
+    }
+  } cleanup{{stage, moved}};
+  AgentProcess agent;
+  HWND window = startAgent(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(w(stage).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(w(stage + "\\x").c_str(), nullptr));
+  createFile(stage + "\\x\\evil.exe", "MZ staged");
+  main.pump(1500ms);
+  EXPECT_TRUE(main.alerts().empty()) << "not listed where it was staged";
+  ASSERT_TRUE(MoveFileW(w(stage).c_str(), w(moved).c_str())) << GetLastError();
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the file inside the renamed folder";
+  main.pump(1000ms);
+  ASSERT_EQ(main.alerts().size(), 1u);
+  EXPECT_EQ(main.alerts()[0].file.path, moved + "\\x\\evil.exe");
+  stopAgent(agent, window);
+}
+
+// A folder renamed away (as into the Recycle Bin) and the same path made
+// again: what was below it is new again.
+TEST_F(Wardsel, AFileMadeAgainWhereAFolderWasRenamedAwayRaisesAnAlert) {
+  const std::string bin = "C:\\tv_e2e_" + tag + "_bin";
+  const std::string evil = watched + "\\evil.exe";
+  writeRows({{evil, "default"}});
+  struct Cleanup {
+    std::string bin;
+    ~Cleanup() {
+      DeleteFileW(w(bin + "\\evil.exe").c_str());
+      RemoveDirectoryW(w(bin).c_str());
+    }
+  } cleanup{bin};
+  AgentProcess agent;
+  HWND window = startAgent(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  createFile(evil, "MZ one");
+  ASSERT_TRUE(main.waitForAlerts(1, 10s));
+  ASSERT_TRUE(MoveFileW(w(watched).c_str(), w(bin).c_str())) << GetLastError();
+  main.pump(1000ms);
+  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  createFile(evil, "MZ two");
+  ASSERT_TRUE(main.waitForAlerts(2, 10s)) << "no alert for the file made again";
+  EXPECT_EQ(main.alerts()[1].file.path, evil);
+  stopAgent(agent, window);
+}
+
+// Files that arrived while the agent did not run are found when it starts.
+TEST_F(Wardsel, AListedFileThatIsThereAtTheStartRaisesAnAlert) {
+  const std::string evil = watched + "\\evil.exe";
+  writeRows({{evil, "default"}, {watched + "\\absent.exe", "default"}});
+  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  createFile(evil, "MZ before");
+  AgentProcess agent;
+  HWND window = startAgent(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the listed file that was there";
+  main.pump(1000ms);
+  ASSERT_EQ(main.alerts().size(), 1u);
+  EXPECT_EQ(main.alerts()[0].file.path, evil);
+  stopAgent(agent, window);
+}
+
+// Windows names do not depend on letter case.
+TEST_F(Wardsel, AListedFileNamedInOtherLetterCaseRaisesAnAlert) {
+  writeRows({{watched + "\\Evil4.exe", "default"}});
+  AgentProcess agent;
+  HWND window = startAgent(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  const std::string upper = watched + "\\EVIL4.EXE";
+  createFile(upper, "MZ upper");
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for EVIL4.EXE";
+  EXPECT_EQ(main.alerts()[0].file.path, upper);
+  DeleteFileW(w(upper).c_str());
+  stopAgent(agent, window);
+}
+
+// A Run key deleted and made again with a value: the value is new.
+TEST_F(Wardsel, AValueInARunKeyMadeAgainRaisesAnAlert) {
+  const std::vector<SavedValue> saved = saveValues(HKEY_CURRENT_USER, agent::kStartupKeyPath);
+  AgentProcess agent;
+  HWND window = startAgent(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, w(agent::kStartupKeyPath).c_str()), ERROR_SUCCESS);
+  main.pump(1500ms);
+  setRunValue(runName, "C:\\recreated.exe");
+  const bool alerted = main.waitForAlerts(1, 10s);
+  restoreValues(HKEY_CURRENT_USER, agent::kStartupKeyPath, saved);
+  ASSERT_TRUE(alerted) << "no alert for a value of the recreated key";
+  EXPECT_EQ(main.alerts()[0].reg.name, runName);
+  stopAgent(agent, window);
+}
+
+// Where 32-bit installers write on 64-bit Windows.
+TEST_F(Wardsel, ANewValueOfTheMachinesRunKeyFor32BitProgramsRaisesAnAlert) {
+  AgentProcess agent;
+  HWND window = startAgent(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  setRunValue(runName, "C:\\setup32.exe", HKEY_LOCAL_MACHINE, agent::kStartupKeyPath32);
+  const bool alerted = main.waitForAlerts(1, 10s);
+  deleteRunValue(runName, HKEY_LOCAL_MACHINE, agent::kStartupKeyPath32);
+  ASSERT_TRUE(alerted) << "no alert for the 32-bit Run key";
+  EXPECT_EQ(main.alerts()[0].reg.name, runName);
+  EXPECT_EQ(main.alerts()[0].reg.path,
+            std::string("C:\\setup32.exe#HKEY_LOCAL_MACHINE\\") + agent::kStartupKeyPath32);
+  stopAgent(agent, window);
+}
+
+// Our own Run names are ours only when they start our own program; a name
+// with "@" is kept whole.
+TEST_F(Wardsel, OnlyOurOwnProgramHidesUnderOurNames) {
+  const std::string ours = "\"" + programFolder.file("torvane.exe") + "\" boot";
+  // Our names are put back as they were, whatever the outcome.
+  struct Restore {
+    std::vector<SavedValue> saved = saveValues(HKEY_CURRENT_USER, agent::kStartupKeyPath);
+    ~Restore() {
+      for (const char* name : {"TorvaneUpdate", "Torvane_KOR", "Torvane@x"}) deleteRunValue(name);
+      restoreValues(HKEY_CURRENT_USER, agent::kStartupKeyPath, saved);
+    }
+  } restore;
+  for (const char* name : {"TorvaneUpdate", "Torvane_KOR", "Torvane@x"}) deleteRunValue(name);
+  AgentProcess agent;
+  HWND window = startAgent(agent);
+  ASSERT_NE(window, nullptr) << "the agent did not start watching";
+  setRunValue("TorvaneUpdate", ours);
+  setRunValue("Torvane_KOR", "C:\\Users\\someone\\evil.exe");
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for another program under our name";
+  setRunValue("Torvane@x", ours);
+  ASSERT_TRUE(main.waitForAlerts(2, 10s)) << "no alert for a name holding \"@\"";
+  main.pump(1500ms);
+  ASSERT_EQ(main.alerts().size(), 2u) << "our own program under our name raises nothing";
+  EXPECT_EQ(main.alerts()[0].reg.name, "Torvane_KOR");
+  EXPECT_EQ(main.alerts()[0].reg.path,
+            "C:\\Users\\someone\\evil.exe#HKEY_CURRENT_USER\\" + std::string(agent::kStartupKeyPath));
+  EXPECT_EQ(main.alerts()[1].reg.name, "Torvane@x");
+  EXPECT_EQ(main.alerts()[1].reg.path, ours + "#HKEY_CURRENT_USER\\" + std::string(agent::kStartupKeyPath));
+  stopAgent(agent, window);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "agent/recent_paths.h"
+
+#include <atomic>
+#include <thread>
 #include "fakes/fake_file_system.h"
 #include "fakes/fake_registry.h"
 #include "settings/key_layout.h"
@@ -39,8 +42,13 @@ class ChangeHandling : public ::testing::Test {
   AgentChangeHandler& make(std::vector<DetectionRow> rows = {}) {
     detection.emplace(agent::DetectionTable(std::move(rows)), channel, trust, posts, sizes, log);
     handler.emplace(*detection, log, [] { return std::string("2008.03.15, 14:05:09"); },
-                    std::function<void()>{}, agent::FolderAccess{&files, [] { return kNow; }});
+                    std::function<void()>{}, agent::FolderAccess{&files, [] { return kNow; }, &lister});
     return *handler;
+  }
+  // What the window does when the lister has found entries.
+  void takeListed() {
+    while (handler->takeListed(3)) {
+    }
   }
   void addFile(const std::string& path, uint64_t created = kNow) {
     files.addFile(path, 2);
@@ -56,6 +64,7 @@ class ChangeHandling : public ::testing::Test {
   agent::AgentChannel channel{store};
   agent::TrustedZone trust{store};
   fakes::FakeFileSystem files;
+  agent::InlineLister lister{files};
   Posts posts;
   NoSizes sizes;
   Log log;
@@ -81,7 +90,7 @@ TEST_F(ChangeHandling, TheNewNameOfARenameIsANewFile) {
     AgentChangeHandler& h = make({DetectionRow{"C:\\d\\evil.exe", "default", "Trojan.Dl"}});
     h.onFileRenamed(c.oldPath, c.newPath);
     EXPECT_EQ(log.lines, Lines{c.newPath}) << c.what;
-    EXPECT_EQ(detection->queuedFiles(), 1u) << c.what;
+    EXPECT_EQ(detection->counters().filesSeen, 1u) << c.what;
     detection->checkPendingFiles();
     EXPECT_EQ(posts.count, c.alerts) << c.what;
     if (c.alerts) {
@@ -97,6 +106,7 @@ TEST_F(ChangeHandling, ANewFolderIsWalkedAndNothingIsTakenTwice) {
   addFile("C:\\n\\sub\\b.exe");
   AgentChangeHandler& h = make({DetectionRow{"C:\\n\\sub\\b.exe", "default", "Trojan.B"}});
   h.onFileAdded("C:\\n");
+  takeListed();
   EXPECT_EQ(log.lines, (Lines{"C:\\n", "C:\\n\\a.txt", "C:\\n\\sub", "C:\\n\\sub\\b.exe"}));
   // The notices the watch still delivers for them add nothing.
   h.onFileAdded("C:\\n\\sub");
@@ -105,11 +115,74 @@ TEST_F(ChangeHandling, ANewFolderIsWalkedAndNothingIsTakenTwice) {
   EXPECT_EQ(log.lines.size(), 4u);
   detection->checkPendingFiles();
   EXPECT_EQ(posts.count, 1);
-  // A file made again after it was removed is new again.
+  // A file made again after it was removed is new again; so is everything
+  // below a folder that was removed, in any letter case.
   h.onFileRemoved("C:\\n\\a.txt");
   h.onFileAdded("C:\\n\\a.txt");
   EXPECT_EQ(log.lines.back(), "C:\\n\\a.txt");
   EXPECT_EQ(log.lines.size(), 5u);
+  h.onFileAdded("C:\\N\\A.TXT");  // the same file
+  EXPECT_EQ(log.lines.size(), 5u);
+  h.onFileRemoved("C:\\N");
+  h.onFileAdded("C:\\n");
+  takeListed();
+  EXPECT_EQ(log.lines.size(), 9u);
+  channel.clearPendingFlags();
+  detection->checkPendingFiles();
+  EXPECT_EQ(posts.count, 2) << "the listed file below the folder made again";
+}
+
+TEST_F(ChangeHandling, AFolderMovedByARenameIsWalkedAndItsOldPathsForgotten) {
+  AgentChangeHandler& h = make({DetectionRow{"C:\\dest\\x\\evil.exe", "default", "Trojan.Moved"},
+                                DetectionRow{"C:\\stage\\x\\evil.exe", "default", "Trojan.Staged"}});
+  addFolder("C:\\stage");
+  addFolder("C:\\stage\\x", kHourAgo);
+  addFile("C:\\stage\\x\\evil.exe", kHourAgo);
+  h.onFileAdded("C:\\stage");
+  takeListed();
+  detection->checkPendingFiles();
+  ASSERT_EQ(posts.count, 1);
+  channel.clearPendingFlags();
+  // The folder moves to its final place: what is inside arrives with it,
+  // with its old times.
+  addFolder("C:\\dest", kHourAgo);
+  addFolder("C:\\dest\\x", kHourAgo);
+  addFile("C:\\dest\\x\\evil.exe", kHourAgo);
+  h.onFileRenamed("C:\\stage", "C:\\dest");
+  takeListed();
+  EXPECT_EQ(std::vector<std::string>(log.lines.end() - 3, log.lines.end()),
+            (Lines{"C:\\dest", "C:\\dest\\x", "C:\\dest\\x\\evil.exe"}));
+  detection->checkPendingFiles();
+  EXPECT_EQ(posts.count, 2);
+  EXPECT_EQ(channel.readFileAlert().path, "C:\\dest\\x\\evil.exe");
+  channel.clearPendingFlags();
+  // And back: the old paths were forgotten, so they are new again.
+  h.onFileRenamed("C:\\dest", "C:\\stage");
+  takeListed();
+  detection->checkPendingFiles();
+  EXPECT_EQ(posts.count, 3);
+  EXPECT_EQ(channel.readFileAlert().path, "C:\\stage\\x\\evil.exe");
+}
+
+TEST_F(ChangeHandling, AChangedListedFileIsCheckedAgain) {
+  AgentChangeHandler& h = make({DetectionRow{"C:\\d\\evil.exe", "12", "Trojan.Late"}});
+  h.onFileAdded("C:\\d\\evil.exe");  // made empty
+  detection->checkPendingFiles();
+  EXPECT_EQ(posts.count, 0);
+  h.onFileModified("C:\\d\\evil.exe");
+  h.onFileModified("C:\\d\\other.exe");
+  EXPECT_EQ(detection->queuedFiles(), 1u);
+}
+
+TEST_F(ChangeHandling, ListedFilesThatAreThereAlreadyAreFoundAtTheStart) {
+  addFile("C:\\old\\evil.exe", kHourAgo);
+  AgentChangeHandler& h = make({DetectionRow{"C:\\old\\evil.exe", "default", "Trojan.Old"},
+                                DetectionRow{"C:\\old\\absent.exe", "default", "Trojan.Absent"}});
+  h.lookForListedPaths();
+  takeListed();
+  EXPECT_EQ(log.lines, Lines{"C:\\old\\evil.exe"});
+  detection->checkPendingFiles();
+  EXPECT_EQ(posts.count, 1);
 }
 
 TEST_F(ChangeHandling, LostChangesAreFoundInTheFoldersThatSawNewEntries) {
@@ -120,17 +193,27 @@ TEST_F(ChangeHandling, LostChangesAreFoundInTheFoldersThatSawNewEntries) {
   addFolder("C:\\w\\missed dir");
   addFile("C:\\w\\missed dir\\inner.exe", kHourAgo);  // a new folder's content is new whatever its times
   addFile("C:\\quiet\\made.txt");                      // no new entry was seen there
-  AgentChangeHandler& h = make({DetectionRow{"C:\\w\\missed.exe", "default", "Trojan.M"}});
+  addFile("C:\\quiet\\moved.exe", kHourAgo);           // listed, arrived by a rename with its old time
+  AgentChangeHandler& h = make({DetectionRow{"C:\\w\\missed.exe", "default", "Trojan.M"},
+                                DetectionRow{"C:\\quiet\\moved.exe", "default", "Trojan.Q"}});
   h.onFileAdded("C:\\w\\seen.txt");
   h.onReadError(AgentChangeHandler::kChangesLost, "C:\\");
+  takeListed();
   EXPECT_EQ(log.lines, (Lines{"C:\\w\\seen.txt", "Changes lost (buffer overflow), still watching: C:\\",
-                              "C:\\w\\missed.exe", "C:\\w\\missed dir", "C:\\w\\missed dir\\inner.exe"}));
+                              "C:\\w\\missed.exe", "C:\\w\\missed dir", "C:\\w\\missed dir\\inner.exe",
+                              "C:\\quiet\\moved.exe"}));
   detection->checkPendingFiles();
   EXPECT_EQ(posts.count, 1);
-  // Another loss finds nothing new.
+  channel.clearPendingFlags();
+  detection->deliverNextFinding();
+  EXPECT_EQ(posts.count, 2) << "the listed file in the quiet folder";
+  // Another loss finds nothing new, and raises nothing twice.
   h.onFileAdded("C:\\w\\later.txt");
   h.onReadError(AgentChangeHandler::kChangesLost, "C:\\");
-  EXPECT_EQ(log.lines.size(), 7u);
+  takeListed();
+  detection->checkPendingFiles();
+  EXPECT_EQ(log.lines.size(), 8u);
+  EXPECT_EQ(posts.count, 2);
 }
 
 TEST_F(ChangeHandling, AtTheEndOfABurstItsFoldersAreListedAgain) {
@@ -146,10 +229,12 @@ TEST_F(ChangeHandling, AtTheEndOfABurstItsFoldersAreListedAgain) {
   h.searchAfterBurst();  // entries came since the last tick: the burst goes on
   EXPECT_EQ(log.lines.size(), reported);
   h.searchAfterBurst();  // quiet since: the burst is over
+  takeListed();
   ASSERT_EQ(log.lines.size(), reported + 1);
   EXPECT_EQ(log.lines.back(), "C:\\b\\dropped");
   h.searchAfterBurst();
   h.searchAfterBurst();
+  takeListed();
   EXPECT_EQ(log.lines.size(), reported + 1);
 }
 
@@ -162,27 +247,83 @@ TEST_F(ChangeHandling, WithoutFoldersNothingIsLookedFor) {
   EXPECT_EQ(log.lines.size(), 2u);
 }
 
-TEST(SeenPaths, ForgetsTheOldestBeyondItsCapacity) {
-  agent::SeenPaths seen(3);
+TEST(SeenPaths, ForgetsTheOldestBeyondItsBytes) {
+  // Room for three one-letter paths (each held twice: by name and by turn).
+  agent::SeenPaths seen(3 * 2 * (1 + agent::SeenPaths::kEntryOverhead));
   for (const char* p : {"a", "b", "c"}) EXPECT_TRUE(seen.insert(p));
-  EXPECT_FALSE(seen.insert("a"));
-  seen.erase("b");
+  EXPECT_FALSE(seen.insert("A"));  // letter case does not matter
+  seen.eraseTree("b");
   EXPECT_TRUE(seen.insert("b"));  // again, now the newest
   EXPECT_TRUE(seen.insert("d"));  // "a" goes
   EXPECT_FALSE(seen.contains("a"));
   EXPECT_TRUE(seen.contains("b"));
   EXPECT_TRUE(seen.contains("c"));
   EXPECT_TRUE(seen.contains("d"));
-  EXPECT_TRUE(seen.insert("x"));  // "c" goes
-  seen.erase("x");
-  EXPECT_FALSE(seen.contains("c"));
   for (int i = 0; i < 1000; ++i) {
     seen.insert("y");
-    seen.erase("y");
+    seen.eraseTree("y");
   }
-  EXPECT_EQ(seen.size(), 2u);
   EXPECT_TRUE(seen.contains("b"));
   EXPECT_TRUE(seen.contains("d"));
+  EXPECT_LE(seen.bytes(), 3 * 2 * (1 + agent::SeenPaths::kEntryOverhead));
+  // Long paths take their room: one long path pushes out several short ones.
+  seen.insert(std::string(2 * (1 + agent::SeenPaths::kEntryOverhead), 'x'));
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST(SeenPaths, ATreeIsForgottenWhole) {
+  agent::SeenPaths seen(1 << 20);
+  for (const char* p : {"C:\\f", "C:\\f\\a", "C:\\f\\s\\b", "C:\\fx", "C:\\f.txt", "C:\\g\\a"}) seen.insert(p);
+  seen.eraseTree("C:\\F");
+  for (const char* gone : {"C:\\f", "C:\\f\\a", "C:\\f\\s\\b"}) EXPECT_FALSE(seen.contains(gone)) << gone;
+  for (const char* kept : {"C:\\fx", "C:\\f.txt", "C:\\g\\a"}) EXPECT_TRUE(seen.contains(kept)) << kept;
+}
+
+TEST(FolderLister, ADeepTreeIsWalkedWithoutRecursion) {
+  fakes::FakeFileSystem files;
+  std::string path = "C:\\deep";
+  files.addFolder(path);
+  constexpr int kDepth = 3000;
+  for (int i = 0; i < kDepth; ++i) files.addFolder(path += "\\d");
+  files.addFile(path + "\\evil.exe", 2);
+  std::vector<agent::ListedEntry> found;
+  agent::runListJob(files, agent::ListJob{agent::ListJob::Kind::Walk, "C:\\deep", 0, {}},
+                    [&](agent::ListedEntry e) {
+                      found.push_back(std::move(e));
+                      return true;
+                    });
+  ASSERT_EQ(found.size(), static_cast<size_t>(kDepth + 1));
+  EXPECT_EQ(found.back().path, path + "\\evil.exe");
+}
+
+TEST(FolderLister, TheBackgroundListerHandsOverEverythingAndWaitsWhenTheTakerIsBehind) {
+  fakes::FakeFileSystem files;
+  files.addFolder("C:\\big");
+  constexpr int kFiles = 5000;
+  for (int i = 0; i < kFiles; ++i) files.addFile("C:\\big\\f" + std::to_string(i), 1);
+  std::atomic<int> readyCalls{0};
+  agent::BackgroundLister lister(files, [&] { ++readyCalls; }, /*maxFoundBytes=*/4096);
+  lister.submit(agent::ListJob{agent::ListJob::Kind::Walk, "C:\\big", 0, {}});
+  lister.submit(agent::ListJob{agent::ListJob::Kind::Probe, {}, 0, {"C:\\big\\f7", "C:\\none"}});
+  std::vector<agent::ListedEntry> all;
+  while (all.size() < kFiles + 1) {
+    for (agent::ListedEntry& e : lister.take(100)) all.push_back(std::move(e));
+    std::this_thread::yield();
+  }
+  while (lister.busy()) std::this_thread::yield();
+  EXPECT_TRUE(lister.take(100).empty());
+  EXPECT_EQ(all.back(), (agent::ListedEntry{"C:\\big\\f7", agent::ListedEntry::Source::Probe}));
+  EXPECT_GT(readyCalls.load(), 0);
+}
+
+TEST(FolderLister, StopsWhileTheTakerIsBehind) {
+  fakes::FakeFileSystem files;
+  files.addFolder("C:\\big");
+  for (int i = 0; i < 1000; ++i) files.addFile("C:\\big\\f" + std::to_string(i), 1);
+  auto lister = std::make_unique<agent::BackgroundLister>(files, [] {}, /*maxFoundBytes=*/256);
+  lister->submit(agent::ListJob{agent::ListJob::Kind::Walk, "C:\\big", 0, {}});
+  while (lister->take(0).empty() && !lister->busy()) std::this_thread::yield();
+  lister.reset();  // joins although nothing was taken
 }
 
 TEST(RecentPaths, FolderOfAPath) {

@@ -29,8 +29,24 @@ struct Sizes : agent::FileSizes {
     if (it == sizes.end()) return std::nullopt;
     return it->second;
   }
+  std::string longPath(const std::string& path) override {
+    const auto it = longNames.find(path);
+    return it == longNames.end() ? path : it->second;
+  }
   std::map<std::string, uint64_t> sizes;
+  std::map<std::string, std::string> longNames;
 };
+
+const std::string kUserRun = "#HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+agent::StartupEvent added(const std::string& name, const std::string& data,
+                          const std::string& marker = kUserRun, const std::string& time = "t") {
+  return {agent::StartupChange{agent::StartupChange::Kind::Added, name, data}, time, marker};
+}
+agent::StartupEvent changed(const std::string& name, const std::string& data,
+                            const std::string& marker = kUserRun, const std::string& time = "t") {
+  return {agent::StartupChange{agent::StartupChange::Kind::Changed, name, data}, time, marker};
+}
 struct Log : agent::AgentLog {
   void logLine(const std::string& line) override { lines.push_back(line); }
   std::vector<std::string> lines;
@@ -40,8 +56,8 @@ class Detection : public ::testing::Test {
  protected:
   Detection() { channel.publishMainWindow(4242); }
 
-  AgentDetection& make(std::vector<DetectionRow> rows, size_t maxFindings = 10000) {
-    detection.emplace(DetectionTable(std::move(rows)), channel, trust, posts, sizes, log, maxFindings);
+  AgentDetection& make(std::vector<DetectionRow> rows, size_t maxStartupBytes = agent::kMaxQueuedStartupBytes) {
+    detection.emplace(DetectionTable(std::move(rows)), channel, trust, posts, sizes, log, maxStartupBytes);
     return *detection;
   }
   std::string value(const char* name) { return channel.read(name); }
@@ -72,9 +88,13 @@ TEST_F(Detection, FileRulesTable) {
       {"numeric size matches that size", "C:\\a.exe", "1536", "C:\\a.exe", 1536, true},
       {"numeric size rejects another size", "C:\\a.exe", "1536", "C:\\a.exe", 1537, false},
       {"numeric size rejects a vanished file", "C:\\a.exe", "0", "C:\\a.exe", std::nullopt, false},
-      {"letter case differs", "C:\\a.exe", "default", "C:\\A.exe", 1, false},
+      {"letter case differs, as Windows ignores it", "C:\\Evil4.exe", "default", "C:\\EVIL4.EXE", 1, true},
+      {"letter case of a non-ASCII name", "C:\\Ärger.exe", "default", "C:\\ÄRGER.EXE", 1, true},
+      {"a short name of the listed path", "C:\\Program Files\\a.exe", "default", "C:\\PROGRA~1\\a.exe", 1, true},
+      {"another name", "C:\\a.exe", "default", "C:\\b.exe", 1, false},
       {"sizes past 2 GiB are not cut to 32 bits", "C:\\big", "3000000000", "C:\\big", 3000000000u, true},
   };
+  sizes.longNames["C:\\PROGRA~1\\a.exe"] = "C:\\Program Files\\a.exe";
   for (const Case& c : cases) {
     posts.posted.clear();
     answer();
@@ -226,57 +246,121 @@ TEST_F(Detection, AnItemTrustedWhileQueuedIsNotRaised) {
   EXPECT_EQ(posts.posted.size(), 1u);
 }
 
-TEST_F(Detection, AFullQueueDropsWithALogLine) {
+TEST_F(Detection, AFloodOfRunValuesNeverPushesOutAListedFile) {
   std::vector<DetectionRow> rows;
   for (int i = 0; i < 5; ++i) rows.push_back({std::string("C:\\f") + std::to_string(i), "default", "N"});
-  AgentDetection& d = make(rows, /*maxFindings=*/2);
+  AgentDetection& d = make(rows, /*maxStartupBytes=*/4096);
+  d.onStartupEvent(added("First", "C:\\first.exe"));  // raised at once: the alert waits
+  for (int i = 0; i < 10000; ++i) d.onStartupEvent(added("Flood" + std::to_string(i), "C:\\x.exe"));
   for (int i = 0; i < 5; ++i) d.onFileAdded(std::string("C:\\f") + std::to_string(i), "t");
-  d.checkPendingFiles();  // f0 and f1 queued, f2 to f4 dropped, then f0 raised
-  EXPECT_EQ(d.counters().findingsDropped, 3u);
-  ASSERT_EQ(log.lines.size(), 3u);
-  EXPECT_EQ(log.lines[2], "Alert queue full, finding dropped: C:\\f4");
-  EXPECT_EQ(posts.posted.size(), 1u);
+  d.checkPendingFiles();
+  EXPECT_GT(d.counters().findingsDropped, 9900u);
+  EXPECT_LT(d.queuedFindings(), 100u);
+  EXPECT_EQ(log.lines.back(), "Alert queue full, finding dropped: Flood9999");
+  // Answered one by one: every listed file is raised, after the start-up
+  // findings that fitted before them.
+  std::vector<std::string> files;
+  for (int round = 0; round < 200 && d.queuedFindings() > 0; ++round) {
+    answer();
+    d.deliverNextFinding();
+    if (value(ch::kFile) == "1") files.push_back(value(ch::kFileName));
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{"C:\\f0", "C:\\f1", "C:\\f2", "C:\\f3", "C:\\f4"}));
+}
+
+TEST_F(Detection, AListedFileMadeAgainAndAgainWaitsOnce) {
+  AgentDetection& d = make({DetectionRow{"C:\\p", "default", "P"}, DetectionRow{"C:\\q", "default", "Q"}});
+  d.onFileAdded("C:\\q", "t");
+  d.checkPendingFiles();  // raised, not answered
+  for (int i = 0; i < 1000; ++i) {
+    d.onFileAdded("C:\\p", "t");
+    d.checkPendingFiles();
+  }
+  EXPECT_EQ(d.queuedFindings(), 1u);
+}
+
+TEST_F(Detection, AListedPathCheckedAgainWhenItChanges) {
+  AgentDetection& d = make({DetectionRow{"C:\\d\\evil.exe", "12", "Sized"}, DetectionRow{"C:\\d\\any.exe", "default", "Any"}});
+  // Made empty, then written to the listed size.
+  sizes.sizes["C:\\d\\evil.exe"] = 0;
+  d.onFileAdded("C:\\d\\evil.exe", "t0");
+  d.checkPendingFiles();
+  EXPECT_TRUE(posts.posted.empty());
+  sizes.sizes["C:\\d\\evil.exe"] = 12;
+  d.recheck("C:\\d\\evil.exe", "t1");
+  d.recheck("C:\\d\\evil.exe", "t1");  // several change notices: one check
+  d.checkPendingFiles();
+  ASSERT_EQ(posts.posted.size(), 1u);
+  EXPECT_EQ(channel.readFileAlert(), (FileAlert{"t1", "Sized", "C:\\d\\evil.exe", "12"}));
+  answer();
+  // More changes of the same file at the same size give nothing more; nor
+  // do changes of a file of an any-size row once it was raised.
+  d.recheck("C:\\d\\evil.exe", "t2");
+  d.onFileAdded("C:\\d\\any.exe", "t2");
+  d.checkPendingFiles();
+  answer();
+  d.recheck("C:\\d\\any.exe", "t3");
+  d.checkPendingFiles();
+  EXPECT_EQ(posts.posted.size(), 2u);
+  // Gone and made again: new again. An unlisted path is not checked.
+  d.forgetTree("C:\\d");
+  d.recheck("C:\\d\\evil.exe", "t4");
+  d.recheck("C:\\d\\other.exe", "t4");
+  d.checkPendingFiles();
+  EXPECT_EQ(posts.posted.size(), 3u);
 }
 
 TEST_F(Detection, StartupRulesTable) {
-  const std::string marker = "#HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string own = "C:\\Program Files\\Torvane\\torvane.exe";
+  const std::string machine32 = "#HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
   struct Case {
     const char* what;
-    std::string report;
+    agent::StartupEvent event;
     bool alert;
   };
   const Case cases[] = {
-      {"a new value", "15/03/2008  14:05:09@ADD@Evil@C:\\evil.exe" + marker, true},
-      {"own name", "t@ADD@TorvaneUpdate@x" + marker, false},
-      {"own name in other case is not own", "t@ADD@torvaneupdate@x" + marker, true},
-      {"trusted name", "t@ADD@Trusted@x" + marker, false},
-      {"a change", "\r\n tCHANGED: Evilx" + marker, false},
-      {"a removal", "\r\n tErrased: Evil = x" + marker, false},
+      {"a new value", added("Evil", "C:\\evil.exe"), true},
+      {"a new value of the 32-bit machine key", added("Evil", "C:\\evil.exe", machine32), true},
+      {"own name starting our program, quoted, with boot", added("Torvane_KOR", "\"" + own + "\" boot"), false},
+      {"own name starting our program, unquoted", added("TorvaneUpdate", own), false},
+      {"own name, our program in other letter case", added("Torvane", "\"C:\\PROGRAM FILES\\torvane\\TORVANE.EXE\""), false},
+      {"own name starting another program", added("Torvane_KOR", "C:\\Users\\u\\evil.exe"), true},
+      {"own name, our program with other arguments", added("Torvane_KOR", "\"" + own + "\" /evil"), true},
+      {"own name, a program beside ours", added("Torvane_KOR", "C:\\Program Files\\Torvane\\torvane.exe.evil.exe"), true},
+      {"own name in other case is not own", added("torvane_kor", own), true},
+      {"a name with \"@\" is not cut at it", added("Torvane@x", own), true},
+      {"trusted name", added("Trusted", "x"), false},
+      {"a change", changed("Evil", "x"), false},
   };
   trust.trustStartup("Trusted");
   for (const Case& c : cases) {
     posts.posted.clear();
     answer();
     AgentDetection& d = make({});
-    d.onStartupReport(c.report);
+    d.setOwnProgram(own);
+    d.onStartupEvent(c.event);
     EXPECT_EQ(posts.posted.size(), c.alert ? 1u : 0u) << c.what;
     EXPECT_EQ(value(ch::kReg), c.alert ? "1" : "0") << c.what;
+    if (c.alert) {
+      EXPECT_EQ(value(ch::kRegName), c.event.change->name) << c.what;
+    }
   }
 }
 
 TEST_F(Detection, StartupAlertPayloadAndNonAlertReports) {
+  const std::string marker = "#HKEY_LOCAL_MACHINE\\Software\\Run";
   AgentDetection& d = make({});
-  d.onStartupReport("15/03/2008  14:05:09@ADD@Evil@C:\\a@b.exe#HKEY_LOCAL_MACHINE\\Software\\Run");
+  d.onStartupEvent(added("Evil@home", "C:\\a@b.exe", marker, "15/03/2008  14:05:09"));
   EXPECT_EQ(value(ch::kRegTime), "15/03/2008  14:05:09");
-  EXPECT_EQ(value(ch::kRegName), "Evil");
+  EXPECT_EQ(value(ch::kRegName), "Evil@home");
   EXPECT_EQ(value(ch::kRegObject), "Startup registry");
   EXPECT_EQ(value(ch::kRegPath), "C:\\a@b.exe#HKEY_LOCAL_MACHINE\\Software\\Run");
   // A change while the alert waits leaves the payload alone ...
-  d.onStartupReport("\r\n tCHANGED: Evily#HKEY_LOCAL_MACHINE\\Software\\Run");
+  d.onStartupEvent(changed("Evil", "y", marker));
   EXPECT_EQ(value(ch::kRegTime), "15/03/2008  14:05:09");
   // ... and once answered it shows as the whole text in "agent_reg_time".
   answer();
-  d.onStartupReport("\r\n tCHANGED: Evilz#HKEY_LOCAL_MACHINE\\Software\\Run");
+  d.onStartupEvent(changed("Evil", "z", marker));
   EXPECT_EQ(value(ch::kRegTime), "\r\n tCHANGED: Evilz#HKEY_LOCAL_MACHINE\\Software\\Run");
   EXPECT_EQ(posts.posted.size(), 1u);
 }
@@ -285,7 +369,7 @@ TEST_F(Detection, FileAndStartupFindingsTakeTurns) {
   AgentDetection& d = make({DetectionRow{"C:\\bad", "default", "Bad"}});
   d.onFileAdded("C:\\bad", "t");
   d.checkPendingFiles();
-  d.onStartupReport("t@ADD@Evil@x#HKEY_CURRENT_USER\\Run");
+  d.onStartupEvent(added("Evil", "x"));
   EXPECT_EQ(posts.posted.size(), 1u);  // the start-up alert waits for the file answer
   EXPECT_NE(value(ch::kReg), "1");
   answer();
@@ -301,7 +385,9 @@ TEST(DetectionTableIndex, KeepsTableOrderPerPath) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->name, "x");
   EXPECT_EQ(rows[1]->name, "z");
-  EXPECT_TRUE(table.rowsFor("c:\\a").empty());
+  EXPECT_EQ(table.rowsFor("c:\\A").size(), 2u);  // one file, as Windows names it
+  EXPECT_TRUE(table.rowsFor("C:\\a.exe").empty());
+  EXPECT_EQ(table.paths().size(), 2u);
 }
 
 }  // namespace
@@ -316,7 +402,7 @@ TEST_F(Detection, ChangeHandlerLogsEachNewPathThenTellsTheChannel) {
   EXPECT_EQ(value(ch::kFileCheck), "1");
   EXPECT_EQ(value(ch::kFileTime), "2008.03.15, 14:05:09");
   EXPECT_EQ(value(ch::kFileObject), "C:\\새 폴더\\n.txt");
-  EXPECT_EQ(d.queuedFiles(), 1u);
+  EXPECT_EQ(d.counters().filesSeen, 1u);
   handler.onReadError(1022, "C:\\");
   EXPECT_EQ(log.lines.back(), "Changes lost (buffer overflow), still watching: C:\\");
   handler.onWatchStopped("C:\\");

@@ -240,6 +240,26 @@ TEST_F(AlertAnswers, BlockOfAStartupEntryDeletesFromTheKeyAfterTheLastMarker) {
   }
 }
 
+TEST_F(AlertAnswers, BlockReachesTheMachinesRunKeyOf32BitPrograms) {
+  const std::string run32 = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+  struct Case {
+    std::string path;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"C:\\u.exe#HKEY_LOCAL_MACHINE\\" + run32, true},
+      {"C:\\u.exe#HKEY_CURRENT_USER\\" + run32, false},  // a key the agent does not watch
+  };
+  for (const Case& c : cases) {
+    store.writeString(platform::RootKey::LocalMachine, run32, "Updater", "C:\\u.exe");
+    store.writeString(platform::RootKey::LocalMachine, kRunKey, "Updater", "C:\\u.exe");
+    pendingStartup("Updater", c.path);
+    realtime::blockItem(read(), ports);
+    EXPECT_EQ(store.valueExists(platform::RootKey::LocalMachine, run32, "Updater"), !c.deleted) << c.path;
+    EXPECT_TRUE(store.valueExists(platform::RootKey::LocalMachine, kRunKey, "Updater")) << c.path;
+  }
+}
+
 TEST_F(AlertAnswers, AnswersWithoutAPendingItemOnlyClearFlagsAndSayTheirMessage) {
   const AlertItem item = read();
   ASSERT_EQ(item.kind, AlertItem::Kind::None);

@@ -47,28 +47,13 @@ TEST(StartupReportText, FormatsOfEachChange) {
             "ERROR IN WAIT FOR SINGLE OBJECTerror in wait for single object" + marker);
 }
 
-TEST(StartupReportParse, FieldsStopAtTheFirstMissingOne) {
-  using F = agent::StartupReportFields;
-  struct Case {
-    std::string report;
-    F fields;
-  };
-  const Case cases[] = {
-      {"t@ADD@name@data#HKEY_CURRENT_USER\\Run", {"t", "ADD", "name", "data#HKEY_CURRENT_USER\\Run"}},
-      {"t@ADD@name@C:\\a@b.exe#M", {"t", "ADD", "name", "C:\\a@b.exe#M"}},
-      {"\r\n tCHANGED: ab#M", {"\r\n tCHANGED: ab#M", std::nullopt, std::nullopt, std::nullopt}},
-      {"t@ADD", {"t", "ADD", std::nullopt, std::nullopt}},
-      {"t@ADD@name", {"t", "ADD", "name", std::nullopt}},
-      {"@@@", {"", "", "", ""}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(agent::parseStartupReport(c.report), c.fields) << c.report;
-}
-
 TEST(StartupReportQueue, EachReportOnceInOrder) {
   agent::StartupReportQueue queue;
-  queue.push("a");
-  queue.push("b");
-  EXPECT_EQ(queue.takeAll(), (std::vector<std::string>{"a", "b"}));
+  const agent::StartupEvent a{agent::StartupChange{agent::StartupChange::Kind::Added, "a@b", "x"}, "t", "#m"};
+  const agent::StartupEvent b{std::nullopt, {}, "#m"};
+  queue.push(a);
+  queue.push(b);
+  EXPECT_EQ(queue.takeAll(), (std::vector<agent::StartupEvent>{a, b}));
   EXPECT_TRUE(queue.takeAll().empty());
 }
 

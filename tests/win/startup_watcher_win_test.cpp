@@ -25,8 +25,8 @@ class RunKey : public ::testing::Test {
               ERROR_SUCCESS);
     watcher.emplace(HKEY_CURRENT_USER, agent::kStartupKeyPath, queue, [this](unsigned) {
       std::lock_guard lock(mutex);
-      for (std::string& r : queue.takeAll())
-        if (r.find(prefix) != std::string::npos) reports.push_back(std::move(r));
+      for (const agent::StartupEvent& e : queue.takeAll())
+        if (std::string r = agent::reportText(e); r.find(prefix) != std::string::npos) reports.push_back(std::move(r));
       cv.notify_all();
     });
     ASSERT_TRUE(watcher->start());
@@ -121,6 +121,49 @@ TEST_F(RunKey, StopEndsTheThreadAndReportsItsEnd) {
   ASSERT_TRUE(w.start());
   w.stop();
   EXPECT_TRUE(ended);
+}
+
+// A key that is missing when the watch starts, or deleted and made again:
+// its values are compared with the last snapshot (empty when there was
+// none), so they are new values, not a new baseline.
+TEST(RunKeyComingAndGoing, ValuesOfAKeyMadeLaterAreReportedAsAdded) {
+  const std::string parent = "Software\\TvWatchTest" + std::to_string(GetCurrentProcessId());
+  const std::string path = parent + "\\Run";
+  RegDeleteTreeW(HKEY_CURRENT_USER, text::widen(parent).c_str());
+  agent::StartupReportQueue queue;
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<std::string> reports;
+  agent::StartupWatcher watcher(HKEY_CURRENT_USER, path, queue, [&](unsigned) {
+    std::lock_guard lock(mutex);
+    for (const agent::StartupEvent& e : queue.takeAll()) reports.push_back(agent::reportText(e));
+    cv.notify_all();
+  });
+  ASSERT_TRUE(watcher.start());
+  auto setValue = [&](const char* name) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, text::widen(path).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, text::widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
+    RegCloseKey(key);
+  };
+  auto waitForAdd = [&](const std::string& name) {
+    std::unique_lock lock(mutex);
+    return cv.wait_for(lock, 10s, [&] {
+      for (const std::string& r : reports)
+        if (r.find("@ADD@" + name + "@") != std::string::npos) return true;
+      return false;
+    });
+  };
+  setValue("first");
+  EXPECT_TRUE(waitForAdd("first")) << "a key made after the start";
+  ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, text::widen(path).c_str()), ERROR_SUCCESS);
+  Sleep(1500);
+  setValue("second");
+  EXPECT_TRUE(waitForAdd("second")) << "a key deleted and made again";
+  watcher.stop();
+  RegDeleteTreeW(HKEY_CURRENT_USER, text::widen(parent).c_str());
 }
 
 }  // namespace

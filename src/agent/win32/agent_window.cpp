@@ -62,6 +62,7 @@ std::span<const ui::Dialog::Entry> AgentWindow::messageTable() const {
       {kWmStartupWatchEnded, 0, &bind<AgentWindow, &AgentWindow::onStartupWatchEnded>},
       {kWmStartupChanged, 0, &bind<AgentWindow, &AgentWindow::onStartupChanged>},
       {kWmChannelChanged, 0, &bind<AgentWindow, &AgentWindow::onChannelChanged>},
+      {kWmListed, 0, &bind<AgentWindow, &AgentWindow::onListed>},
       {WM_TIMER, 0, &bind<AgentWindow, &AgentWindow::onTimer>},
       {kWmAgentTrustReset, 0, &bind<AgentWindow, &AgentWindow::onTrustReset>},
   };
@@ -137,6 +138,7 @@ void AgentWindow::loadDetectionTable() {
   FileSizes& sizes = *this;
   AgentLog& log = *this;
   detection_.emplace(std::move(table), channel_, trust_, poster, sizes, log);
+  detection_->setOwnProgram(programFolder_ + "torvane.exe");
 }
 
 void AgentWindow::showDetectionTable(const DetectionTable& table) {
@@ -179,12 +181,16 @@ void AgentWindow::startWatching() {
   if (watcher_.isWatching(kWatchedDirectory)) watcher_.unwatchDirectory(kWatchedDirectory);
   const bool subdirectories = IsDlgButtonChecked(window(), IDC_WATCH_SUBDIRS) == BST_CHECKED;
   AgentLog& log = *this;
+  HWND w = window();
+  if (!lister_) lister_.emplace(files_, [w] { PostMessageW(w, kWmListed, 0, 0); });
   auto handler = std::make_shared<AgentChangeHandler>(
       *detection_, log, nowAsFileTime, [this] { runOverdueTimedWork(); },
-      FolderAccess{&files_, systemFileTime});
+      FolderAccess{&files_, systemFileTime, &*lister_});
   changeHandler_ = handler;
   if (const long error = watcher_.watchDirectory(kWatchedDirectory, filter, handler, subdirectories))
     logLine("Watch error " + std::to_string(error) + ": " + kWatchedDirectory);
+  // Listed files that were there before the watch began.
+  handler->lookForListedPaths();
 }
 
 void AgentWindow::startStartupWatchers() {
@@ -195,6 +201,8 @@ void AgentWindow::startStartupWatchers() {
   userRunWatcher_->start();
   machineRunWatcher_.emplace(HKEY_LOCAL_MACHINE, kStartupKeyPath, reports_, changed, ended);
   machineRunWatcher_->start();
+  machineRun32Watcher_.emplace(HKEY_LOCAL_MACHINE, kStartupKeyPath32, reports_, changed, ended);
+  machineRun32Watcher_->start();
 }
 
 void AgentWindow::startAnswerWatch() {
@@ -208,7 +216,9 @@ void AgentWindow::stopWatching() {
   answerWatch_.reset();
   userRunWatcher_.reset();  // each signals its thread and joins it
   machineRunWatcher_.reset();
+  machineRun32Watcher_.reset();
   watcher_.unwatchAll();
+  lister_.reset();  // stops its thread; nothing it finds is taken any more
 }
 
 // --- messages ---
@@ -263,9 +273,30 @@ INT_PTR AgentWindow::onTimer(WPARAM id, LPARAM) {
 
 void AgentWindow::checkFiles() {
   lastCheck_ = GetTickCount64();
+  // A report whose message was lost waits no longer than a check period.
+  takeStartupReports();
+  takeListed();
   if (changeHandler_) changeHandler_->searchAfterBurst();
   detection_->checkPendingFiles();
   deliverFindings();
+}
+
+void AgentWindow::takeStartupReports() {
+  for (const StartupEvent& event : reports_.takeAll()) detection_->onStartupEvent(event);
+}
+
+// One turn of what the lister found; another message comes for the rest.
+void AgentWindow::takeListed() {
+  if (!changeHandler_ || closing_) return;
+  const ULONGLONG began = GetTickCount64();
+  bool more = true;
+  while (more && GetTickCount64() - began < kListedTurnMs) more = changeHandler_->takeListed(kListedPortion);
+  if (more) PostMessageW(window(), kWmListed, 0, 0);
+}
+
+INT_PTR AgentWindow::onListed(WPARAM, LPARAM) {
+  if (detection_) takeListed();
+  return 0;
 }
 
 void AgentWindow::runOverdueTimedWork() {
@@ -288,7 +319,7 @@ void AgentWindow::deliverFindings() {
 
 INT_PTR AgentWindow::onStartupChanged(WPARAM, LPARAM) {
   if (!detection_) return 0;
-  for (const std::string& report : reports_.takeAll()) detection_->onStartupReport(report);
+  takeStartupReports();
   deliverFindings();
   return 0;
 }
@@ -333,11 +364,48 @@ std::optional<uint64_t> AgentWindow::sizeOf(const std::string& path) {
   return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::string AgentWindow::longPath(const std::string& path) {
+  const std::wstring wide = text::widen(path);
+  const DWORD needed = GetLongPathNameW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return path;
+  std::wstring out(needed, L'\0');
+  const DWORD got = GetLongPathNameW(wide.c_str(), out.data(), needed);
+  if (got == 0 || got >= needed) return path;
+  out.resize(got);
+  return text::narrow(out);
+}
+
 void AgentWindow::logLine(const std::string& line) {
   HWND list = window() ? GetDlgItem(window(), IDC_LOG) : nullptr;
   if (!list || !IsWindow(list)) return;
-  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text::widen(line).c_str()));
-  if (SendMessageW(list, LB_GETCOUNT, 0, 0) > kMaxLogLines) SendMessageW(list, LB_DELETESTRING, 0, 0);
+  const std::wstring wide = text::widen(line);
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  logChars_ += wide.size();
+  if (SendMessageW(list, LB_GETCOUNT, 0, 0) > kMaxLogLines || logChars_ > kMaxLogChars) trimLog(list);
+}
+
+// Keeps the newer half of the lines (by count and by characters) and fills
+// the list with them again: a cost of one line per line logged, whatever the
+// length of the list.
+void AgentWindow::trimLog(HWND list) {
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  std::vector<std::wstring> kept;
+  size_t chars = 0;
+  for (LRESULT i = count - 1; i >= 0 && kept.size() < kMaxLogLines / 2; --i) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    if (length < 0 || chars + static_cast<size_t>(length) > kMaxLogChars / 2) break;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    chars += text.size();
+    kept.push_back(std::move(text));
+  }
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(it->c_str()));
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  logChars_ = chars;
 }
 
 }  // namespace agent

@@ -14,6 +14,7 @@
 #include "agent/agent_change_handler.h"
 #include "agent/agent_channel.h"
 #include "agent/detection.h"
+#include "agent/folder_lister.h"
 #include "agent/startup_report.h"
 #include "agent/win32/directory_watcher.h"
 #include "agent/win32/key_change_watch.h"
@@ -29,13 +30,22 @@ namespace agent {
 inline constexpr UINT kWmStartupWatchEnded = WM_USER;       // 0x400
 inline constexpr UINT kWmStartupChanged = WM_USER + 1;      // 0x401
 inline constexpr UINT kWmChannelChanged = WM_USER + 2;      // a value of the alert channel was set
+inline constexpr UINT kWmListed = WM_USER + 3;              // the folder lister found entries
 
 inline constexpr UINT kTimerHide = 1;
 inline constexpr UINT kTimerCheckFiles = 2;
 inline constexpr UINT kTimerDeliver = 3;  // while findings wait for an answer
 inline constexpr UINT kCheckFilesMs = 500;
 inline constexpr UINT kDeliverPollMs = 20;
+// The log list keeps at most this many lines and characters; when either is
+// passed the older half goes at once (one refill per half, not one deletion
+// at the top per line).
 inline constexpr int kMaxLogLines = 100000;
+inline constexpr size_t kMaxLogChars = 16 << 20;
+// Entries the lister found are taken in portions, for at most this long per
+// message, so that alerts and notices keep flowing meanwhile.
+inline constexpr size_t kListedPortion = 256;
+inline constexpr ULONGLONG kListedTurnMs = 30;
 
 inline constexpr const char* kWatchedDirectory = "C:\\";
 
@@ -64,6 +74,7 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   INT_PTR onStartupChanged(WPARAM, LPARAM);
   INT_PTR onStartupWatchEnded(WPARAM, LPARAM);
   INT_PTR onChannelChanged(WPARAM, LPARAM);
+  INT_PTR onListed(WPARAM, LPARAM);
   INT_PTR onTrustReset(WPARAM, LPARAM);
   INT_PTR onPaint(WPARAM, LPARAM);
   INT_PTR onQueryDragIcon(WPARAM, LPARAM);
@@ -79,11 +90,15 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   void stopWatching();
   void deliverFindings();
   void checkFiles();
+  void takeStartupReports();
+  void takeListed();
   void runOverdueTimedWork();
+  void trimLog(HWND list);
 
   // AlertPoster, FileSizes, AgentLog
   void post(intptr_t window, unsigned message) override;
   std::optional<uint64_t> sizeOf(const std::string& path) override;
+  std::string longPath(const std::string& path) override;
   void logLine(const std::string& line) override;
 
   settings::RegistryStore store_;
@@ -91,11 +106,13 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   TrustedZone trust_;
   std::optional<AgentDetection> detection_;
   win32::Win32FileSystem files_;  // where the change handler looks for missed files
+  std::optional<BackgroundLister> lister_;
   std::shared_ptr<AgentChangeHandler> changeHandler_;
   DirectoryWatcher watcher_;
   StartupReportQueue reports_;
   std::optional<StartupWatcher> userRunWatcher_;
   std::optional<StartupWatcher> machineRunWatcher_;
+  std::optional<StartupWatcher> machineRun32Watcher_;
   // Tells the window when the channel's values are set, so a queued finding
   // goes out as soon as the main program has answered the last alert.
   std::optional<KeyChangeWatch> answerWatch_;
@@ -108,6 +125,7 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   bool closing_ = false;
   bool starting_ = false;
   bool closeAfterStart_ = false;
+  size_t logChars_ = 0;  // characters of the lines this window logged since the last trim
   // When the timed work last ran: WM_TIMER comes only when the queue is
   // empty, so a burst of notifications would hold it back.
   ULONGLONG lastCheck_ = 0;

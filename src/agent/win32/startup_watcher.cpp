@@ -7,7 +7,7 @@
 namespace agent {
 namespace {
 
-constexpr DWORD kRetryOpenMs = 1000;
+constexpr DWORD kRetryOpenMs = 1000;  // a missing key is looked for, a watched one read again
 constexpr DWORD kNotifyFilter = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
                                 REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;  // 15
 
@@ -114,56 +114,56 @@ bool StartupWatcher::readSnapshot(HKEY key, StartupSnapshot* snapshot, std::stri
   return true;
 }
 
-void StartupWatcher::report(const std::vector<std::string>& reports, unsigned count) {
-  if (reports.empty()) return;
-  for (const std::string& r : reports) queue_.push(r);
+void StartupWatcher::report(std::vector<StartupEvent> events, unsigned count) {
+  if (events.empty()) return;
+  for (StartupEvent& e : events) queue_.push(std::move(e));
   if (onReports_) onReports_(count);
+}
+
+bool StartupWatcher::compareWithKey(win32::unique_hkey* key, HANDLE changed, StartupSnapshot* snapshot) {
+  // A handle of a key that was deleted keeps reading the deleted key: each
+  // pass opens it by name.
+  key->reset();
+  StartupSnapshot current;
+  std::string time;
+  unsigned count = 0;
+  if (!openKey(key, changed) || !readSnapshot(key->get(), &current, &time, &count)) {
+    key->reset();
+    return false;
+  }
+  std::vector<StartupEvent> events;
+  for (StartupChange& change : diffSnapshots(*snapshot, current))
+    events.push_back(StartupEvent{std::move(change), time, marker_});
+  *snapshot = std::move(current);
+  report(std::move(events), count);
+  return true;
 }
 
 void StartupWatcher::run(HANDLE started) {
   win32::unique_handle changed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   win32::unique_hkey key;
+  // The values last seen; empty until the key was read (a key made later
+  // reports all its values as new).
   StartupSnapshot snapshot;
-  bool haveSnapshot = false;
-  auto takeFirstSnapshot = [&] {
-    std::string time;
-    unsigned count = 0;
-    haveSnapshot = openKey(&key, changed.get()) && readSnapshot(key.get(), &snapshot, &time, &count);
-  };
-  takeFirstSnapshot();
+  std::string time;
+  unsigned count = 0;
+  if (openKey(&key, changed.get()) && !readSnapshot(key.get(), &snapshot, &time, &count)) key.reset();
   SetEvent(started);
 
   while (true) {
+    // The key is also read again every second: a notification that never
+    // comes (a key deleted under its handle, which not every system
+    // signals) must not end the watch.
+    const bool watching = key.get() != nullptr;
     HANDLE events[2] = {stopEvent_.get(), changed.get()};
-    const DWORD wait = WaitForMultipleObjects(haveSnapshot ? 2 : 1, events, FALSE,
-                                              haveSnapshot ? INFINITE : kRetryOpenMs);
+    const DWORD wait = WaitForMultipleObjects(watching ? 2 : 1, events, FALSE, kRetryOpenMs);
     if (wait == WAIT_OBJECT_0) break;
-    if (wait == WAIT_TIMEOUT) {  // the key could not be opened yet
-      takeFirstSnapshot();
+    if (wait == WAIT_OBJECT_0 + 1 || wait == WAIT_TIMEOUT) {
+      compareWithKey(&key, changed.get(), &snapshot);
       continue;
     }
-    if (wait != WAIT_OBJECT_0 + 1) {
-      report({waitFailedReport(marker_)}, 0);
-      if (WaitForSingleObject(stopEvent_.get(), kRetryOpenMs) == WAIT_OBJECT_0) break;
-      continue;
-    }
-    // Re-arm first: a change during the read below raises the event again.
-    ResetEvent(changed.get());
-    if (RegNotifyChangeKeyValue(key.get(), TRUE, kNotifyFilter, changed.get(), TRUE) != ERROR_SUCCESS) {
-      // The key went away: start over when it can be opened again.
-      haveSnapshot = false;
-      key.reset();
-      continue;
-    }
-    StartupSnapshot current;
-    std::string time;
-    unsigned count = 0;
-    if (!readSnapshot(key.get(), &current, &time, &count)) continue;
-    std::vector<std::string> reports;
-    for (const StartupChange& change : diffSnapshots(snapshot, current))
-      reports.push_back(startupReport(change, time, marker_));
-    snapshot = std::move(current);
-    report(reports, count);
+    report({StartupEvent{std::nullopt, {}, marker_}}, 0);
+    if (WaitForSingleObject(stopEvent_.get(), kRetryOpenMs) == WAIT_OBJECT_0) break;
   }
   if (onEnded_) onEnded_();
 }

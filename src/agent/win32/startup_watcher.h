@@ -6,7 +6,11 @@
 // The watch runs until stop() (or the destructor): the thread waits on the
 // key's change event together with a stop event. The notification is re-armed
 // before the key is read, so a change made while a pass reads is seen by the
-// next pass. A key that cannot be opened is tried again every second.
+// next pass. A key that cannot be opened (missing at the start, or deleted
+// while watched) is tried again every second, and a watched key is read
+// again every second whether or not a notification came; when it is back its values are
+// compared with the last snapshot (empty when it never existed), so what a
+// recreated key brings is reported like any other new value.
 #pragma once
 
 #include <windows.h>
@@ -43,7 +47,10 @@ class StartupWatcher {
   void run(HANDLE started);
   bool openKey(win32::unique_hkey* key, HANDLE changed);
   bool readSnapshot(HKEY key, StartupSnapshot* snapshot, std::string* time, unsigned* count);
-  void report(const std::vector<std::string>& reports, unsigned count);
+  void report(std::vector<StartupEvent> events, unsigned count);
+  // Opens the key afresh, re-arms the notification and reports what changed
+  // since `snapshot`; false (the key closed) when it is not there.
+  bool compareWithKey(win32::unique_hkey* key, HANDLE changed, StartupSnapshot* snapshot);
 
   HKEY root_;
   std::string keyPath_;

@@ -4,8 +4,10 @@
 // window would), whether each named a different listed file, and the time
 // from a listed file's creation to its alert.
 //
-// usage: agent_bench WARDSEL_EXE [FILES] [LISTED] [PER_FOLDER] [NAME_LENGTH]
-//        (Windows paths; long names fill the watch's buffer sooner)
+// usage: agent_bench WARDSEL_EXE [--full-log] [FILES] [LISTED] [PER_FOLDER] [NAME_LENGTH]
+//        (Windows paths; long names fill the watch's buffer sooner; with
+//        --full-log the agent's log list is filled to its limit before the
+//        burst, as after a long time running)
 #include <windows.h>
 
 #include <algorithm>
@@ -49,12 +51,44 @@ std::string tempFolder() {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+std::wstring lineOf(HWND log, LRESULT i) {
+  const LRESULT length = SendMessageW(log, LB_GETTEXTLEN, i, 0);
+  if (length < 0 || length >= 4096) return {};
+  std::wstring line(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+  line.resize(static_cast<size_t>(length));
+  return line;
+}
+
+// The last `lines` lines of the log (the log drops its older half when full,
+// so counting lines does not tell what was logged).
+std::vector<std::wstring> tailOf(HWND log, LRESULT lines) {
+  const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
+  std::vector<std::wstring> tail;
+  for (LRESULT i = std::max<LRESULT>(0, count - lines); i < count; ++i) tail.push_back(lineOf(log, i));
+  return tail;
+}
+
+// Fills the log list to its limit with lines that are no path of the burst.
+void fillLog(HWND log, int lines) {
+  for (int i = 0; i < lines; ++i) {
+    const std::wstring line = L"C:\\earlier\\f" + std::to_wstring(i);
+    SendMessageW(log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: agent_bench WARDSEL_EXE [FILES] [LISTED] [PER_FOLDER] [NAME_LENGTH]\n");
+    std::fprintf(stderr, "usage: agent_bench WARDSEL_EXE [--full-log] [FILES] [LISTED] [PER_FOLDER] [NAME_LENGTH]\n");
     return 2;
+  }
+  const bool fullLog = argc > 2 && std::string(argv[2]) == "--full-log";
+  if (fullLog) {
+    argv[2] = argv[1];
+    ++argv;
+    --argc;
   }
   const int files = argc > 2 ? std::atoi(argv[2]) : 10000;
   const int listed = argc > 3 ? std::atoi(argv[3]) : 100;
@@ -133,7 +167,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the agent does not watch\n");
     return 1;
   }
-  const LRESULT linesBefore = SendMessageW(log, LB_GETCOUNT, 0, 0);
+  if (fullLog) {
+    const Clock::time_point fillStart = Clock::now();
+    fillLog(log, 100000);
+    std::printf("log filled:           %ld lines in %.0f ms\n",
+                static_cast<long>(SendMessageW(log, LB_GETCOUNT, 0, 0)), ms(Clock::now() - fillStart));
+  }
+  const int folders = (files + perFolder - 1) / perFolder;
+  const std::wstring burstPrefix = w(tree + "\\");
+  // Lines of the burst in the log's tail (the agent may log a few of its own).
+  const LRESULT tailLines = files + folders + 5000;
+  auto burstLinesLogged = [&] {
+    std::set<std::wstring> distinct;
+    for (const std::wstring& line : tailOf(log, tailLines))
+      if (line.rfind(burstPrefix, 0) == 0) distinct.insert(line);
+    return static_cast<int>(distinct.size());
+  };
 
   // The burst.
   std::map<std::string, Clock::time_point> createdAt;
@@ -143,13 +192,11 @@ int main(int argc, char** argv) {
   });
   const Clock::time_point burstEnd = Clock::now();
   const Clock::duration burst = burstEnd - burstStart;
-  const int folders = (files + perFolder - 1) / perFolder;
-  // When the agent has logged every new path of the burst.
-  while (SendMessageW(log, LB_GETCOUNT, 0, 0) - linesBefore < files + folders &&
-         Clock::now() - burstEnd < 120s)
-    Sleep(10);
-  const Clock::duration caughtUp = Clock::now() - burstEnd;
+  // When the agent has logged every new path of the burst. Reading the log
+  // is work for the agent's window thread, so it waits for the alerts first.
   mainThread.join();
+  while (burstLinesLogged() < files + folders && Clock::now() - burstEnd < 120s) Sleep(500);
+  const Clock::duration caughtUp = Clock::now() - burstEnd;
   // The new files of the burst in the log, each once; lines that are no new
   // path of the burst, or a path logged twice, are shown.
   long logged = 0;
@@ -158,14 +205,11 @@ int main(int argc, char** argv) {
     std::set<std::string> newFiles, newFolders;
     for (int i = 0; i < files; ++i) newFiles.insert(pathOf(i));
     for (int f = 0; f < folders; ++f) newFolders.insert(tree + "\\d" + std::to_string(f));
-    const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = linesBefore; i < count; ++i) {
-      wchar_t line[1024] = L"";
-      if (SendMessageW(log, LB_GETTEXTLEN, i, 0) >= 1024) continue;
-      SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
-      const bool ours = std::wstring(line).rfind(w(tree + "\\"), 0) == 0;
-      if (!ours || !lines.insert(line).second)
-        std::printf("log line %s: %s\n", ours ? "twice" : "other", text::narrow(line).c_str());
+    for (const std::wstring& line : tailOf(log, tailLines)) {
+      const bool ours = line.rfind(burstPrefix, 0) == 0;
+      if (!ours) continue;  // earlier lines and the agent's own
+      if (!lines.insert(line).second)
+        std::printf("log line twice: %s\n", text::narrow(line).c_str());
       else if (newFiles.count(text::narrow(line)))
         ++logged;
       else if (!newFolders.count(text::narrow(line)))
@@ -198,7 +242,7 @@ int main(int argc, char** argv) {
   std::printf("baseline, no agent:    %d files created in %.0f ms\n", files, ms(baseline));
   std::printf("files created:        %d in %.0f ms (%.2f x the baseline)\n", files, ms(burst),
               ms(burst) / ms(baseline));
-  std::printf("agent caught up:      %.0f ms after the burst ended\n", ms(caughtUp));
+  std::printf("agent caught up:      %.0f ms after the burst ended (looked at after the alerts)\n", ms(caughtUp));
   std::printf("new files logged:     %ld of %d (each logged file is checked)\n", logged, files);
   std::printf("alerts:               %zu (goal %d), different listed files named: %zu%s\n",
               main.alerts().size(), listed, named.size(), allAlerts ? "" : "  [TIMED OUT]");
