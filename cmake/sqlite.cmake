@@ -67,6 +67,10 @@ target_compile_definitions(tv_sqlite3 PRIVATE
   SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DEFAULT_FOREIGN_KEYS=1)
 target_compile_options(tv_sqlite3 PRIVATE -w)
 if(NOT WIN32)
+  # The native builds check our code; SQLite itself is not instrumented (the
+  # sanitizers still see its allocations and its pthread locks) and carries no
+  # debug information, which makes the one large file quick to compile.
+  target_compile_options(tv_sqlite3 PRIVATE -fno-sanitize=all -g0)
   find_package(Threads REQUIRED)
   target_link_libraries(tv_sqlite3 PUBLIC Threads::Threads m)
 endif()

@@ -18,6 +18,7 @@
 #include "agent/agent_channel.h"
 #include "agent/startup_report.h"
 #include "agent/detection_rows.h"
+#include "history/history_recorder.h"
 
 namespace agent {
 
@@ -103,6 +104,9 @@ class AgentDetection {
   // last one. Returns true when something is still queued.
   bool deliverNextFinding();
 
+  // Where each raised alert is recorded (none: not recorded).
+  void setHistory(history::HistoryRecorder* recorder) { history_ = recorder; }
+
   void resetTrustVerdict() { trusted_ = false; }  // WM_AGENT_TRUST_RESET
   bool trustVerdict() const { return trusted_; }
 
@@ -133,6 +137,7 @@ class AgentDetection {
   FileSizes& sizes_;
   AgentLog& log_;
   size_t maxQueuedFindings_;
+  history::HistoryRecorder* history_ = nullptr;
 
   std::deque<PendingFile> files_;
   std::optional<PendingFile> unnoted_;  // the newest new file the channel has not been told of

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "history/history_format.h"
@@ -121,6 +123,31 @@ TEST(HistoryLog, ALockedDatabaseLosesTheEventWithAReason) {
   std::vector<HistoryEvent> events;
   ASSERT_TRUE(log.newest(10, &events));
   EXPECT_EQ(namesOf(events), std::vector<std::string>{"kept"});
+}
+
+// Two connections (as two programs have) and two threads on one of them, all
+// writing at once: every event is kept exactly once.
+TEST(HistoryLog, WritersOnSeveralConnectionsAndThreadsLoseNothing) {
+  TempDir dir;
+  const std::string path = dir.file("history.db");
+  HistoryLog first(path), second(path);
+  constexpr int kEach = 150;
+  auto write = [&](HistoryLog* log, std::string tag) {
+    for (int i = 0; i < kEach; ++i) EXPECT_TRUE(log->append(eventAt(1, tag + std::to_string(i))));
+  };
+  std::vector<std::thread> writers;
+  writers.emplace_back(write, &first, "a");
+  writers.emplace_back(write, &first, "b");
+  writers.emplace_back(write, &second, "c");
+  for (std::thread& t : writers) t.join();
+
+  std::vector<HistoryEvent> events;
+  ASSERT_TRUE(second.newest(SIZE_MAX, &events));
+  std::map<std::string, int> seen;
+  for (const HistoryEvent& e : events) ++seen[e.name];
+  EXPECT_EQ(events.size(), 3u * kEach);
+  for (const char* tag : {"a", "b", "c"})
+    for (int i = 0; i < kEach; ++i) EXPECT_EQ(seen[tag + std::to_string(i)], 1) << tag << i;
 }
 
 TEST(HistoryLog, AFolderThatDoesNotExistLosesEventsWithoutThrowing) {

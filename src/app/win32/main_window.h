@@ -13,6 +13,7 @@
 #include "app/command_table.h"
 #include "app/main_window_layout.h"
 #include "app/win32/window_page.h"
+#include "history/history_log.h"
 #include "platform/win32/win32_registry.h"
 #include "ui/dialog.h"
 #include "ui/shell.h"
@@ -118,6 +119,8 @@ class MainWindow final : public ui::Dialog {
   void deleteOnActivePage();
 
   WindowContext context_;
+  history::HistoryLog historyLog_;
+  history::ProgramHistory history_{historyLog_, history::kProgramTorvane};
   win32::Win32Registry registry_;
   settings::RegistryStore store_{registry_};
   ui::UiQueue queue_{kUiQueueMessage};

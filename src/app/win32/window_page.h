@@ -22,6 +22,11 @@
 #include "ui/ui_queue.h"
 #include "ui/worker.h"
 
+namespace history {
+class HistoryLog;
+class HistoryRecorder;
+}  // namespace history
+
 namespace app {
 
 // The tables the two start-up loaders build, and the loaders themselves.
@@ -52,6 +57,10 @@ class WindowContext {
   WorkFlags flags;
   settings::RegistryStore* store = nullptr;
   ui::UiQueue* queue = nullptr;
+  // The protection history: the log (to read and export) and this program's
+  // recorder over it (to record; events name torvane.exe).
+  history::HistoryLog* historyLog = nullptr;
+  history::HistoryRecorder* history = nullptr;
 
   std::string commandLine;
   std::string programFolder;  // ends in a backslash

@@ -176,7 +176,7 @@ void ScanPage::runScan(bool scanPathChecked) {
   setup.elapsedText = [this] { return texts::elapsedText(context_.elapsedSeconds.load()); };
 
   win32::Win32Processes processes;
-  ScanEngine engine({files, processes, *context_.store}, context_.flags);
+  ScanEngine engine({files, processes, *context_.store, context_.history}, context_.flags);
   ScanReports reports(*this);
   setup.stoppedBeforeStart = context_.flags.stopRequest.load() == 1;
   context_.scanPreparing = false;
@@ -209,7 +209,7 @@ bool ScanPage::startRemedy(bool afterScan) {
     if (afterScan) scanWorker_.wait(INFINITE);
     win32::Win32FileSystem files;
     win32::Win32Processes processes;
-    Remedy remedy({files, processes, *context_.store, context_.systemFolder});
+    Remedy remedy({files, processes, *context_.store, context_.systemFolder, context_.history});
     RemedyReports reports(*this);
     remedy.run(rows, countText, reports);
   });

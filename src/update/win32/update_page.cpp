@@ -7,6 +7,7 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "common/web_address.h"
+#include "history/history_recorder.h"
 #include "platform/win32/system_folders.h"
 #include "platform/win32/win32_file_system.h"
 #include "scan/definition_database.h"
@@ -36,6 +37,16 @@ scan::DefinitionDatabase loadDatabase(const std::string& path) {
   return scan::DefinitionDatabase::load(files, path);
 }
 
+// A data file taken from the server only when verified and usable; the
+// history says which it was.
+void replaceDataFile(const app::WindowContext& context, const std::string& path, const SignedFile& file,
+                     bool usable) {
+  const bool replaced = file.verdict == Fetch::Good && usable && replaceFile(path, file.body);
+  history::recordTo(context.history, history::makeEvent(history::kDataFile,
+                                                        std::string(text::afterLastBackslash(path)), path,
+                                                        replaced ? "replaced" : "not replaced"));
+}
+
 }  // namespace
 
 void ensureDefinitionFiles(const app::WindowContext& context) {
@@ -43,9 +54,9 @@ void ensureDefinitionFiles(const app::WindowContext& context) {
   const std::string killbit = context.programFolder + kKillbitFile;
   if (win32::pathExists(database) && win32::pathExists(killbit)) return;
   const SignedFile newDatabase = fetchSigned(context.serverUrl + kDatabasePath, kDataFileLimit);
-  if (newDatabase.verdict == Fetch::Good && isUsableDatabase(newDatabase.body)) replaceFile(database, newDatabase.body);
+  replaceDataFile(context, database, newDatabase, isUsableDatabase(newDatabase.body));
   const SignedFile newKillbit = fetchSigned(context.serverUrl + kKillbitPath, kDataFileLimit);
-  if (newKillbit.verdict == Fetch::Good && isUsableKillbitList(newKillbit.body)) replaceFile(killbit, newKillbit.body);
+  replaceDataFile(context, killbit, newKillbit, isUsableKillbitList(newKillbit.body));
 }
 
 void UpdatePage::onCommand(int) { checkForUpdate(); }
@@ -88,11 +99,17 @@ void UpdatePage::refuse(Mode mode) {
   if (mode == Mode::Interactive) tell(kRefusedMessage, MB_ICONWARNING);
 }
 
+void UpdatePage::recordCheck(const std::string& outcome) {
+  history::recordTo(context_.history, history::makeEvent(history::kUpdate, "", context_.serverUrl + kAnswerPath,
+                                                         outcome));
+}
+
 void UpdatePage::deleteAnswerFile() { DeleteFileW(text::widen(folderFile(kAnswerFile)).c_str()); }
 
 void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNumberText) {
   const SignedFile answerFile = fetchSigned(context_.serverUrl + kAnswerPath, kAnswerLimit);
   if (answerFile.verdict == Fetch::Unsigned || answerFile.verdict == Fetch::BadSignature) {
+    recordCheck("refused: the answer is not signed by us");
     refuse(mode);
     return;
   }
@@ -103,20 +120,24 @@ void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNum
   const UpdateAnswer answer = parseUpdateAnswer(stored);
   if (!isUpdateAvailable(versionNumber(localNumberText), answer.serverVersion)) {
     deleteAnswerFile();
+    recordCheck("up to date");
     if (mode == Mode::Interactive) tell(kUpToDateMessage, MB_ICONINFORMATION);
     return;
   }
   if (mode == Mode::Interactive || autoUpdate == 0) {
     context_.queue->flush();
     if (ui::messageBox(context_.window, kAskMessage, app::kProductCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      recordCheck("declined");
       deleteAnswerFile();
       return;
     }
   }
   if (!startUpdateProgram(answer)) {
+    recordCheck("refused: the update program " + answer.name + " is not the signed one or did not start");
     refuse(mode);
     return;
   }
+  recordCheck("update program " + answer.name + " started");
   if (mode == Mode::Startup) {
     deleteAnswerFile();
     return;

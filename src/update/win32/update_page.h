@@ -31,6 +31,8 @@ class UpdatePage final : public app::WindowPage {
   void tell(const char* message, UINT icon);
   void refuse(Mode mode);
   void deleteAnswerFile();
+  // The check's outcome in the protection history.
+  void recordCheck(const std::string& outcome);
   std::string folderFile(const std::string& name) const { return context_.programFolder + name; }
 
   app::WindowContext& context_;
