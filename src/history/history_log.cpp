@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/file_io.h"
 #ifdef _WIN32
 #include "common/text.h"
 #endif
@@ -89,9 +90,11 @@ int firstText(sqlite3* db, const char* sql, std::string* out) {
   return step == SQLITE_DONE ? SQLITE_OK : step;
 }
 
-// Prepares an open connection for use: write-ahead log, the table, and a
-// quick structural check. SQLITE_OK or the first error.
-int prepareDatabase(sqlite3* db, int busyTimeoutMs) {
+// Prepares an open connection for use: write-ahead log, the table, and a look
+// at the newest row (the pages a first page of the dialog reads). The full
+// structural check reads the whole file, so it runs only when `fullCheck`.
+// SQLITE_OK or the first error.
+int prepareDatabase(sqlite3* db, int busyTimeoutMs, bool fullCheck) {
   sqlite3_busy_timeout(db, busyTimeoutMs);
   std::string mode;
   int status = firstText(db, "PRAGMA journal_mode=WAL", &mode);
@@ -101,10 +104,16 @@ int prepareDatabase(sqlite3* db, int busyTimeoutMs) {
   status = execute(db, kSchema);
   if (status != SQLITE_OK) return status;
   std::string check;
+  status = firstText(db, "SELECT id FROM events ORDER BY time DESC, id DESC LIMIT 1", &check);
+  if (status != SQLITE_OK || !fullCheck) return status;
   status = firstText(db, "PRAGMA quick_check(1)", &check);
   if (status != SQLITE_OK) return status;
   return check == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
 }
+
+// The mark a program leaves when the database reported damage while in use:
+// the next open checks the whole file.
+std::string checkMarkPath(const std::string& path) { return path + ".check"; }
 
 // Renames the database and its write-ahead log aside; the shared-memory index
 // belongs to the old file and is removed.
@@ -153,8 +162,12 @@ bool HistoryLog::openLocked(bool repairDamage) {
     return false;
   }
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  std::error_code error;
+  const bool fullCheck = repairDamage && std::filesystem::exists(fsPath(checkMarkPath(path_)), error);
   int status = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
-  if (status == SQLITE_OK) status = prepareDatabase(db_, busyTimeoutMs_);
+  if (status == SQLITE_OK) status = prepareDatabase(db_, busyTimeoutMs_, fullCheck);
+  if (fullCheck && (status == SQLITE_OK || isDamage(status)))
+    std::filesystem::remove(fsPath(checkMarkPath(path_)), error);
   if (status == SQLITE_OK) return true;
 
   std::string reason = describe(db_, status);
@@ -170,7 +183,7 @@ bool HistoryLog::openLocked(bool repairDamage) {
   }
   openNote_ = path_ + ": " + reason + "; moved aside to " + movedTo + ", started anew";
   status = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
-  if (status == SQLITE_OK) status = prepareDatabase(db_, busyTimeoutMs_);
+  if (status == SQLITE_OK) status = prepareDatabase(db_, busyTimeoutMs_, /*fullCheck=*/false);
   if (status == SQLITE_OK) return true;
   openNote_ += "; " + describe(db_, status);
   closeLocked();
@@ -185,6 +198,7 @@ void HistoryLog::chooseBusyWaitLocked() {
 }
 
 void HistoryLog::noteResultLocked(int status) {
+  if (isDamage(status)) fileio::writeWholeFile(checkMarkPath(path_), "");
   if ((status & 0xff) != SQLITE_BUSY || lockedAt_) return;
   lockedAt_ = std::chrono::steady_clock::now();
   sqlite3_busy_timeout(db_, 0);
@@ -257,6 +271,7 @@ bool HistoryLog::newest(size_t limit, std::vector<HistoryEvent>* out, size_t off
     }
   }
   if (status == SQLITE_DONE) return true;
+  noteResultLocked(status);
   out->clear();
   if (why != nullptr) *why = path_ + ": " + describe(db_, status);
   return false;

@@ -6,7 +6,10 @@
 //
 // Failure: nothing here throws. A file that is not a database or is damaged is
 // renamed to "<path>.damaged-<seconds>" when the log is opened and a new one is
-// started. A database that cannot be opened or written (locked, read-only, full
+// started. Opening looks at the header, the schema and the newest row; damage
+// found later, while in use, leaves the mark "<path>.check", and the next open
+// checks the whole file (a full check of every open would cost the window most
+// of a second at 100,000 events under Wine). A database that cannot be opened or written (locked, read-only, full
 // disk) loses the event: append() says why, record() hands the reason to the
 // loss handler. After a write found the database locked for the whole busy
 // timeout, writes for the next kLockedPauseMs do not wait at all, so a lock

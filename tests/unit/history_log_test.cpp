@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -91,6 +94,40 @@ TEST(HistoryLog, AGarbageFileIsMovedAsideAndANewHistoryStarted) {
     }
   }
   EXPECT_EQ(asideFiles, 1);
+}
+
+// Damage that opening does not look at (pages in the middle of the file) is
+// found when the rows are read; the next open checks the whole file and moves
+// it aside.
+TEST(HistoryLog, DamageFoundInUseIsRepairedAtTheNextOpen) {
+  TempDir dir;
+  const std::string path = dir.file("history.db");
+  {
+    HistoryLog log(path);
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(log.append(eventAt(i, "event " + std::to_string(i))));
+  }
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 64u * 1024);
+  std::fill(bytes.begin() + bytes.size() / 3, bytes.begin() + bytes.size() / 3 + 16384, '\xAB');
+  testing_support::writeFile(path, bytes);
+
+  {
+    HistoryLog log(path);
+    EXPECT_EQ(log.openNote(), "") << "opening reads only the newest pages";
+    std::vector<HistoryEvent> events;
+    std::string why;
+    EXPECT_FALSE(log.newest(SIZE_MAX, &events, 0, &why));
+    EXPECT_NE(why.find("malformed"), std::string::npos) << why;
+  }
+  HistoryLog reopened(path);
+  EXPECT_NE(reopened.openNote().find("moved aside"), std::string::npos) << reopened.openNote();
+  EXPECT_TRUE(reopened.append(eventAt(1, "anew")));
+  HistoryLog again(path);
+  EXPECT_EQ(again.openNote(), "") << "the check mark is gone once the file was checked";
 }
 
 // Another writer holding its transaction: the events are lost with a reason,
