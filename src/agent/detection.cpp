@@ -245,9 +245,13 @@ void AgentDetection::raise(const Finding& finding) {
     // noted in between.
     channel_.noteNewFile(file->alert.path, file->alert.time);
     channel_.raiseFileAlert(file->alert);
+    history::recordTo(history_, history::makeEvent(history::kAlert, file->alert.object, file->alert.path, "raised"));
   } else {
-    channel_.writeStartupFields(std::get<StartupFinding>(finding).alert);
+    const StartupAlert& alert = std::get<StartupFinding>(finding).alert;
+    channel_.writeStartupFields(alert);
     channel_.raiseStartupFlag();
+    history::recordTo(history_, history::makeEvent(history::kAlert, alert.name.value_or(""),
+                                                   alert.path.value_or(""), "raised"));
   }
   poster_.post(channel_.mainWindow(), kWmAgentAlert);
   ++counters_.alertsRaised;

@@ -19,6 +19,7 @@
 #include "agent/agent_channel.h"
 #include "agent/startup_report.h"
 #include "agent/detection_rows.h"
+#include "history/history_recorder.h"
 
 namespace agent {
 
@@ -128,6 +129,9 @@ class AgentDetection {
   // last one. Returns true when something is still queued.
   bool deliverNextFinding();
 
+  // Where each raised alert is recorded (none: not recorded).
+  void setHistory(history::HistoryRecorder* recorder) { history_ = recorder; }
+
   void resetTrustVerdict() { trusted_ = false; }  // WM_AGENT_TRUST_RESET
   bool trustVerdict() const { return trusted_; }
 
@@ -169,6 +173,7 @@ class AgentDetection {
   AgentLog& log_;
   size_t maxQueuedStartupBytes_;
   std::string ownProgram_;
+  history::HistoryRecorder* history_ = nullptr;
 
   std::deque<PendingFile> files_;
   std::unordered_map<std::string, size_t> waiting_;  // pathKey -> index in files_ + checked_

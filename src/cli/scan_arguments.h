@@ -14,6 +14,9 @@ struct ScanArguments {
   bool remedy = false;
   bool quiet = false;
   bool help = false;
+  bool history = false;                        // print the protection history instead of scanning
+  std::optional<std::string> csv;              // with --history: write it to this CSV file
+  std::optional<std::string> historyDatabase;  // another history database
 };
 
 // The arguments, or nullopt with *error saying what is wrong.

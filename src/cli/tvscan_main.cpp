@@ -10,8 +10,12 @@
 #include "cli/console.h"
 #include "cli/console_line.h"
 #include "cli/scan_arguments.h"
+#include "common/file_io.h"
 #include "common/progress_throttle.h"
 #include "common/text.h"
+#include "history/history_format.h"
+#include "history/history_log.h"
+#include "history/win32/history_location.h"
 #include "platform/win32/system_folders.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
@@ -151,6 +155,27 @@ std::string fullPath(const std::string& path) {
   return text::narrow(out);
 }
 
+std::string historyPath(const cli::ScanArguments& args) {
+  return args.historyDatabase ? fullPath(*args.historyDatabase) : history::historyDatabasePath();
+}
+
+// --history: every event, newest first, as lines or as a CSV file.
+int showHistory(const cli::ScanArguments& args) {
+  history::HistoryLog log(historyPath(args));
+  if (!log.openNote().empty()) writeOut(stderr, "tvscan: history: " + log.openNote() + "\n");
+  std::vector<history::HistoryEvent> events;
+  std::string why;
+  if (!log.newest(SIZE_MAX, &events, 0, &why)) return fail("the history cannot be read: " + why);
+  if (args.csv) {
+    const std::string csvPath = fullPath(*args.csv);
+    if (!fileio::writeWholeFile(csvPath, history::csvDocument(events)))
+      return fail(csvPath + ": cannot be written");
+    return 0;
+  }
+  for (const history::HistoryEvent& event : events) writeOut(stdout, history::consoleLine(event) + "\n");
+  return 0;
+}
+
 bool isFolder(const std::string& path) {
   win32::Win32FileSystem files;
   const auto attributes = files.attributes(path);
@@ -171,6 +196,15 @@ int main(int argc, char** argv) {
     writeOut(stdout, cli::kScanUsage);
     return 0;
   }
+  if (args->history) return showHistory(*args);
+
+  // The history never stops the scan: an event it cannot take is noted and lost.
+  history::HistoryLog historyLog(historyPath(*args));
+  if (!historyLog.openNote().empty()) writeOut(stderr, "tvscan: history: " + historyLog.openNote() + "\n");
+  historyLog.setLossHandler([](const std::string& why) {
+    writeOut(stderr, "tvscan: history: event not recorded: " + why + "\n");
+  });
+  history::ProgramHistory recorder(historyLog, history::kProgramConsole);
 
   // Ctrl+C stops whatever runs, from the table loads on.
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
@@ -182,7 +216,7 @@ int main(int argc, char** argv) {
   settings::RegistryStore store(registry);
   win32::Win32FileSystem files;
   win32::Win32Processes processes;
-  scan::ScanEngine engine({files, processes, store}, g_flags);
+  scan::ScanEngine engine({files, processes, store, &recorder}, g_flags);
   const bool scanPathChecked =
       store.readString(keys::kRoot, keys::kMain, keys::value::kScanPath, keys::kDefault) == keys::kOn;
   // The full scan's folders are listed while the database is read: the walk
@@ -242,7 +276,7 @@ int main(int argc, char** argv) {
   const bool foundSomething = !rows.empty();
   writeOut(stderr, oneLine(scan::texts::scanFinished(rows.size(), elapsed)) + "\n");
   if (args->remedy && !rows.empty()) {
-    scan::Remedy remedy({files, processes, store, win32::systemFolder()});
+    scan::Remedy remedy({files, processes, store, win32::systemFolder(), &recorder});
     ConsoleRemedyObserver remedyObserver;
     remedy.run(rows, database.countText(), remedyObserver);
     for (const scan::ResultRow& row : rows)

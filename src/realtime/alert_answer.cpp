@@ -36,6 +36,14 @@ bool blockStartup(const AlertItem& item, AlertPorts& ports) {
   return !ports.store.valueExists(place->root, place->keyPath, item.name);
 }
 
+// The answer as the history keeps it: the item's detection name and its file
+// or start-up value.
+void recordAnswer(const AlertItem& item, AlertPorts& ports, std::string outcome) {
+  if (item.kind == AlertItem::Kind::None) return;
+  history::recordTo(ports.history, history::makeEvent(history::kAlertAnswer, item.object, item.name,
+                                                      std::move(outcome)));
+}
+
 }  // namespace
 
 AlertItem readAlertItem(agent::AgentChannel& channel) {
@@ -74,10 +82,16 @@ std::string trustItem(const AlertItem& item, AlertPorts& ports) {
     ports.store.writeString(keys::kRoot, keys::kConfidence, ch::kFileCheck, keys::kOff);
     trustReset(ports);
   }
+  recordAnswer(item, ports, "trusted");
   return texts::kTrusted;
 }
 
 void skipItem(AlertPorts& ports) { agent::AgentChannel(ports.store).clearPendingFlags(); }
+
+void skipItem(const AlertItem& item, AlertPorts& ports) {
+  skipItem(ports);
+  recordAnswer(item, ports, "skipped");
+}
 
 std::string blockItem(const AlertItem& item, AlertPorts& ports) {
   bool gone = true;
@@ -90,6 +104,7 @@ std::string blockItem(const AlertItem& item, AlertPorts& ports) {
     failure = texts::kFileNotDeleted;
   }
   skipItem(ports);
+  recordAnswer(item, ports, gone ? "blocked" : "not blocked");
   return gone ? texts::kBlocked : failure;
 }
 

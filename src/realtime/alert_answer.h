@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "agent/agent_channel.h"
+#include "history/history_recorder.h"
 #include "platform/file_system.h"
 #include "platform/processes.h"
 #include "settings/registry_store.h"
@@ -41,6 +42,7 @@ struct AlertPorts {
   platform::Processes& processes;
   platform::FileSystem& files;
   std::function<void(intptr_t window, unsigned message)> post;
+  history::HistoryRecorder* history = nullptr;  // records each answer (none: not recorded)
 };
 
 // How long Block waits for each ended process to exit before it deletes
@@ -63,6 +65,8 @@ std::string trustItem(const AlertItem& item, AlertPorts& ports);
 
 // Skip and the close button: the three pending flags "0".
 void skipItem(AlertPorts& ports);
+// The same, recording that the user skipped `item`.
+void skipItem(const AlertItem& item, AlertPorts& ports);
 
 // Block: a start-up item loses its Run value; a file's processes are ended
 // (only those whose image is the file) and the file is deleted. Then the

@@ -32,6 +32,13 @@ struct RunningMark {
 
 }  // namespace
 
+history::HistoryEvent Remedy::rowEvent(const ResultRow& row, Outcome outcome) {
+  const char* said = outcome == Outcome::Gone         ? "removed"
+                     : outcome == Outcome::StillThere ? "not removed"
+                                                      : "not handled";
+  return history::makeEvent(history::kRemedy, row.name, row.location, said);
+}
+
 void unregisterLibrary(platform::Processes& processes, const std::string& systemFolder,
                        const std::string& path) {
   processes.runHidden(systemFolder + "regsvr32.exe", "/u /s \"" + path + "\"", kRemedyWaitMs);
@@ -142,6 +149,7 @@ RemedyOutcome Remedy::run(std::vector<ResultRow>& rows, std::string_view definit
       outcome = remedyFolder(row.filePath);
     else if (isRegistryKind(row.kind))
       outcome = remedyRegistry(row);
+    history::recordTo(ports_.history, rowEvent(row, outcome));
 
     if (outcome == Outcome::Gone) {
       rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/history_recorder.h"
 #include "platform/file_system.h"
 #include "platform/processes.h"
 #include "scan/result_row.h"
@@ -35,6 +36,7 @@ struct RemedyPorts {
   platform::Processes& processes;
   settings::RegistryStore& store;
   std::string systemFolder;  // where "regsvr32.exe" lives; ends in a backslash
+  history::HistoryRecorder* history = nullptr;  // records each row's outcome (none: not recorded)
 };
 
 // The longest wait for an ended program to exit or the registration tool to finish.
@@ -61,6 +63,7 @@ class Remedy {
   Outcome remedyFile(const std::string& path);
   Outcome remedyFolder(const std::string& path);
   Outcome remedyRegistry(const ResultRow& row);
+  static history::HistoryEvent rowEvent(const ResultRow& row, Outcome outcome);
 
   RemedyPorts ports_;
   std::atomic<bool> running_{false};

@@ -29,6 +29,22 @@ struct RunningMark {
   ~RunningMark() { running.store(false); }
 };
 
+// The history's record of a scan: its kind as the name, the top folder of a
+// full scan as the location.
+const char* scanKindName(bool fullScan) { return fullScan ? "full" : "quick"; }
+
+history::HistoryEvent scanStartEvent(bool fullScan, const std::string& top) {
+  return history::makeEvent(history::kScanStart, scanKindName(fullScan), top, "started");
+}
+
+history::HistoryEvent scanEndEvent(bool fullScan, const std::string& top, bool stopped,
+                                   size_t found, int64_t examinedFiles) {
+  std::string outcome = stopped ? "stopped" : "completed";
+  outcome += ": " + std::to_string(found) + " found";
+  if (fullScan) outcome += ", " + std::to_string(examinedFiles) + " files examined";
+  return history::makeEvent(history::kScanEnd, scanKindName(fullScan), top, std::move(outcome));
+}
+
 }  // namespace
 
 std::optional<std::string> readRegistryItemData(platform::Registry& registry,
@@ -85,11 +101,14 @@ bool ScanEngine::run(const ScanSetup& setup, ScanObserver& observer) {
   } else {
     readAhead_.reset();
   }
+  history::recordTo(ports_.history, scanStartEvent(setup.fullScan, top));
   scanProcesses();
   scanDatabase();
   if (setup.fullScan) scanFolderTree(top);
   readAhead_.reset();
   flags_.busy.store(0);
+  history::recordTo(ports_.history,
+                    scanEndEvent(setup.fullScan, top, stopRequested(), found_.size(), examined_));
 
   std::string elapsed;
   if (setup.elapsedText) {
@@ -140,6 +159,8 @@ std::string ScanEngine::storedTopFolder(bool scanPathChecked) {
 
 void ScanEngine::report(ResultRow row) {
   row.checked = true;
+  history::recordTo(ports_.history, history::makeEvent(history::kFinding, row.name, row.location,
+                                                       "found: " + row.type + ", " + row.kind));
   observer_->insertResult(row);
   found_.push_back(std::move(row));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/work_flags.h"
+#include "history/history_recorder.h"
 #include "platform/file_system.h"
 #include "platform/processes.h"
 #include "scan/definition_database.h"
@@ -81,6 +82,8 @@ struct ScanPorts {
   platform::FileSystem& files;
   platform::Processes& processes;
   settings::RegistryStore& store;
+  // Where the scan's start, findings and end are recorded (none: not recorded).
+  history::HistoryRecorder* history = nullptr;
 };
 
 class ScanEngine {

@@ -12,10 +12,12 @@
 
 #include "agent/agent_channel.h"
 #include "common/text.h"
+#include "history/win32/history_location.h"
 #include "platform/win32/win32_registry.h"
 #include "scan/database_writer.h"
 #include "settings/key_layout.h"
 #include "settings/registry_store.h"
+#include "support/history_lookup.h"
 #include "support/main_window_stand_in.h"
 #include "support/program.h"
 #include "support/remote_window.h"
@@ -155,6 +157,13 @@ class RealTimeLoop : public ::testing::Test {
     return alert;
   }
   // Clicks `button` of `dialog`; the text of the message box it shows, OK pressed.
+  // The machine's history holds this event.
+  static bool historyHas(const std::string& program, const std::string& event, const std::string& name,
+                         const std::string& location, const std::string& outcome) {
+    return testing_support::historyHolds(history::historyDatabasePath(),
+                                         {0, program, event, name, location, outcome});
+  }
+
   std::string click(HWND dialog, int button) {
     PostMessageW(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
     HWND box = nullptr;
@@ -211,6 +220,10 @@ TEST_F(RealTimeLoop, ATrustedFileIsLeftAloneUntilTheManagerForgetsIt) {
   ASSERT_NE(second.window, nullptr);
   EXPECT_EQ(second.name, "Name : " + watched_ + "\\evil2.exe");
   skip(second);
+  EXPECT_TRUE(historyHas("torvane.exe", "alert-answer", "Trojan.RealTime", evil, "trusted"));
+  EXPECT_TRUE(waitFor([&] {
+    return historyHas("torvane.exe", "alert-answer", "Trojan.RealTime", watched_ + "\\evil2.exe", "skipped");
+  }, 10000));
 
   // The manager forgets the trusted file (header box, Delete, OK) ...
   PostMessageW(window_, WM_COMMAND, 32785, 0);
@@ -261,6 +274,8 @@ TEST_F(RealTimeLoop, BlockEndsTheProgramOfTheFileAndNoOtherAndDeletesIt) {
   EXPECT_TRUE(nameContainingIt.running());
   EXPECT_FALSE(exists(blocked));
   EXPECT_TRUE(exists(sameName));
+  EXPECT_TRUE(historyHas("Wardsel.exe", "alert", "Trojan.RealTime", blocked, "raised"));
+  EXPECT_TRUE(historyHas("torvane.exe", "alert-answer", "Trojan.RealTime", blocked, "blocked"));
 }
 
 TEST_F(RealTimeLoop, AListedFileArrivingByARenameRaisesAnAlert) {

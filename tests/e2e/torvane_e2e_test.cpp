@@ -11,11 +11,13 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "history/win32/history_location.h"
 #include "platform/win32/win32_registry.h"
 #include "tools/killbits.h"
 #include "scan/database_writer.h"
 #include "settings/key_layout.h"
 #include "settings/registry_store.h"
+#include "support/history_lookup.h"
 #include "support/main_window_stand_in.h"
 #include "support/program.h"
 #include "support/remote_window.h"
@@ -213,6 +215,22 @@ TEST_F(TorvaneProgram, QuickScanListsWhatItFindsAndTheRemedyRemovesIt) {
   EXPECT_EQ(GetFileAttributesW(w(library).c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_FALSE(store_.valueExists(platform::RootKey::CurrentUser, keyPath_, "run"));
   exitThroughTray(program, window);
+
+  // torvane.exe recorded the findings and each row's remedy in the machine's history.
+  const std::string db = history::historyDatabasePath();
+  struct Row {
+    std::string name, location, type;
+  };
+  for (const Row& r : {Row{"Trojan.Dropper", dropper, "트로이목마"}, Row{"Worm.Library", library, "웜"}}) {
+    EXPECT_TRUE(testing_support::historyHolds(
+        db, {0, "torvane.exe", "finding", r.name, r.location, "found: " + r.type + ", 파일"}))
+        << r.location;
+    EXPECT_TRUE(testing_support::historyHolds(db, {0, "torvane.exe", "remedy", r.name, r.location, "removed"}))
+        << r.location;
+  }
+  const auto scanEnd = testing_support::newestEvent(db, "torvane.exe", "scan-end");
+  ASSERT_TRUE(scanEnd);
+  EXPECT_EQ(scanEnd->name + " | " + scanEnd->outcome, "quick | completed: 3 found");
 }
 
 TEST_F(TorvaneProgram, ToolsPagesShowTheSampleBlockListProcessesStartupAndAddOns) {

@@ -1,10 +1,12 @@
 #!/bin/bash
 # tvscan end to end under Wine: arguments, exit codes, finding lines, the
-# stored scan location, the database beside the program, and --remedy.
-# usage: tvscan_test.sh TVSCAN TVDB   (TVSCAN_RUNNER runs them under Wine)
+# stored scan location, the database beside the program, --remedy, and the
+# protection history (--history, --csv; a damaged or locked history).
+# usage: tvscan_test.sh TVSCAN TVDB HISTORY_WRITER   (TVSCAN_RUNNER runs them under Wine)
 set -u
 tvscan=$1
 tvdb=$2
+history_writer=$3
 runner=${TVSCAN_RUNNER:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -79,14 +81,78 @@ cp "$work/torvane.ini" "$work/bin/torvane.ini"
 $runner "$work/bin/tvscan.exe" --quiet >"$work/out" 2>"$work/err"
 [ $? = 1 ] && [ "$(wc -l <"$work/out")" = 2 ] || fail "default database: $(cat "$work/err")"
 
-# --remedy removes what was found; a second scan finds nothing.
-scan 1 "remedy" -- --full --quiet --remedy --path "$(p "$fixture/tree")" --db "$db"
+# A history file that is not a database is moved aside; the scan goes on and
+# is recorded in a new one.
+hdb=$work/history.db
+printf 'not a database, just bytes%.0s' {1..200} >"$hdb"
+scan 1 "scan with a damaged history" -- --quiet --db "$db" --history-db "$(p "$hdb")"
+[ "$(wc -l <"$work/out")" = 2 ] || fail "damaged history changed the scan: $(cat "$work/out")"
+grep -q 'history: .*moved aside to .*history.db.damaged-' "$work/err" || fail "no note of the move: $(cat "$work/err")"
+ls "$work"/history.db.damaged-* >/dev/null 2>&1 || fail "damaged history not kept aside: $(ls "$work")"
+scan 0 "history after the damaged one" -- --history --history-db "$(p "$hdb")"
+[ "$(grep -c "${tab}tvscan.exe${tab}finding${tab}시험악성${tab}" "$work/out")" = 2 ] ||
+  fail "new history lacks the findings: $(cat "$work/out")"
+
+# A history another process keeps locked: every event is lost with a note,
+# the scan itself is unchanged.
+ldb=$work/locked.db
+$runner "$history_writer" append "$(p "$ldb")" setup 1 || fail "history writer"
+$runner "$history_writer" hold "$(p "$ldb")" "$(p "$work/ready")" "$(p "$work/release")" &
+holder=$!
+for _ in $(seq 300); do [ -e "$work/ready" ] && break; sleep 0.1; done
+[ -e "$work/ready" ] || fail "the lock holder did not start"
+scan 1 "scan with a locked history" -- --quiet --db "$db" --history-db "$(p "$ldb")"
+[ "$(wc -l <"$work/out")" = 2 ] || fail "locked history changed the scan: $(cat "$work/out")"
+[ "$(grep -c 'history: event not recorded: .*database is locked' "$work/err")" = 4 ] ||
+  fail "not one note per lost event (start, 2 findings, end): $(cat "$work/err")"
+touch "$work/release"
+wait "$holder" || fail "the lock holder failed"
+
+# --remedy removes what was found, and the history tells the scan, its
+# findings and each row's outcome, newest first; a second scan finds nothing.
+hdb=$work/remedy-history.db
+scan 1 "remedy" -- --full --quiet --remedy --path "$(p "$fixture/tree")" --db "$db" --history-db "$(p "$hdb")"
 grep -q '악성코드 치료를 완료 하였습니다.$' "$work/err" || fail "remedy message: $(cat "$work/err")"
 [ ! -e "$fixture/evil.txt" ] && [ ! -e "$fixture/악성 폴더" ] && [ ! -e "$fixture/tree/sub/eicar.com" ] ||
   fail "remedy left files: $(find "$fixture")"
-scan 0 "after the remedy" -- --full --quiet --path "$(p "$fixture/tree")" --db "$db"
+scan 0 "after the remedy" -- --full --quiet --path "$(p "$fixture/tree")" --db "$db" --history-db "$(p "$hdb")"
 [ ! -s "$work/out" ] || fail "clean scan printed findings: $(cat "$work/out")"
 grep -q '악성코드가 발견되지 않았습니다.' "$work/err" || fail "clean summary: $(cat "$work/err")"
+
+scan 0 "history" -- --history --history-db "$(p "$hdb")"
+cp "$work/out" "$work/lines"
+cut -f2- "$work/lines" | sed 's/[0-9]* files examined/N files examined/' >"$work/events"
+top=$(p "$fixture/tree")
+{
+  # The remedy works from the newest finding down.
+  printf 'tvscan.exe\tremedy\t%s\t%s\tremoved\n' \
+    시험악성 "$(p "$fixture/evil.txt")" 시험악성 "$(p "$fixture/악성 폴더")" EICAR-Test-File "$(p "$fixture/tree/sub/eicar.com")"
+  printf 'tvscan.exe\tscan-end\tfull\t%s\tcompleted: 3 found, N files examined\n' "$top"
+  printf 'tvscan.exe\tfinding\t%s\t%s\tfound: %s\n' \
+    EICAR-Test-File "$(p "$fixture/tree/sub/eicar.com")" "테스트 파일, MD5" \
+    시험악성 "$(p "$fixture/악성 폴더")" "트로이, 폴더" 시험악성 "$(p "$fixture/evil.txt")" "트로이, 파일"
+  printf 'tvscan.exe\tscan-start\tfull\t%s\tstarted\n' "$top"
+} >"$work/want"
+# The clean scan after the remedy comes first (newest).
+sed -n '1,2p' "$work/events" | cut -f2 | tr '\n' ' ' | grep -qx 'scan-end scan-start ' ||
+  fail "newest events are not the clean scan: $(head -2 "$work/events")"
+tail -n +3 "$work/events" | diff - "$work/want" >"$work/diff" || fail "history lines: $(cat "$work/diff")"
+cut -f1 "$work/lines" | grep -qvE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' &&
+  fail "time not as YYYY-MM-DD HH:MM:SS: $(cut -f1 "$work/lines")"
+
+scan 0 "history as CSV" -- --history --csv "$(p "$work/history.csv")" --history-db "$(p "$hdb")"
+[ ! -s "$work/out" ] || fail "--csv also printed lines: $(cat "$work/out")"
+head -c 3 "$work/history.csv" | od -An -tx1 | grep -q 'ef bb bf' || fail "CSV without a byte-order mark"
+head -1 "$work/history.csv" | grep -q $'time,program,event,name,location,outcome\r$' || fail "CSV header: $(head -1 "$work/history.csv")"
+[ "$(wc -l <"$work/history.csv")" = $(($(wc -l <"$work/lines") + 1)) ] || fail "CSV rows: $(cat "$work/history.csv")"
+grep -q '^[-0-9: ]*,tvscan.exe,finding,시험악성,.*evil.txt,"found: 트로이, 파일"'$'\r$' "$work/history.csv" ||
+  fail "CSV finding row: $(cat "$work/history.csv")"
+python3 - "$work/history.csv" "$work/lines" <<'PY' || fail "CSV does not read back as the lines"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig", newline="")))
+lines = [l.split("\t") for l in open(sys.argv[2], encoding="utf-8").read().splitlines()]
+sys.exit(0 if rows[0] == ["time", "program", "event", "name", "location", "outcome"] and rows[1:] == lines else 1)
+PY
 
 echo "tvscan e2e: $failures failure(s)"
 [ "$failures" = 0 ]

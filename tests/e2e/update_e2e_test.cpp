@@ -12,9 +12,11 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "history/win32/history_location.h"
 #include "platform/win32/win32_registry.h"
 #include "settings/key_layout.h"
 #include "settings/registry_store.h"
+#include "support/history_lookup.h"
 #include "support/main_window_stand_in.h"
 #include "support/program.h"
 #include "support/remote_window.h"
@@ -152,6 +154,14 @@ class UpdateProgram : public ::testing::Test {
     return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
   }
 
+  // The outcome of torvane.exe's last update check in the machine's history,
+  // with the server's answer as its place.
+  std::string lastUpdateOutcome() const {
+    const auto e = testing_support::newestEvent(history::historyDatabasePath(), "torvane.exe", "update");
+    if (!e) return "(none)";
+    return e->location == server_ + "/update/check.php" ? e->outcome : "(at " + e->location + ")";
+  }
+
   testing_support::TempDir folder_;
   std::string server_, www_, variants_, faults_, counts_, programExe_;
   std::map<std::string, std::string> originals_;
@@ -169,6 +179,10 @@ TEST_F(UpdateProgram, MissingDataFilesAreFetchedAtStart) {
   EXPECT_EQ(readFile(folder_.file("torvane.ini")), originals_["torvane.ini"]) << "both files are fetched";
   EXPECT_EQ(readFile(folder_.file("torvane_killbit.ini")), readFile(www_ + "update\\torvane_killbit.ini"));
   exitThroughTray(program, window);
+  for (const char* file : {"torvane.ini", "torvane_killbit.ini"})
+    EXPECT_TRUE(testing_support::historyHolds(history::historyDatabasePath(),
+                                              {0, "torvane.exe", "data-file", file, folder_.file(file), "replaced"}))
+        << file;
 }
 
 TEST_F(UpdateProgram, BrokenOrTamperedDatabaseDownloadsKeepTheOldFile) {
@@ -193,6 +207,10 @@ TEST_F(UpdateProgram, BrokenOrTamperedDatabaseDownloadsKeepTheOldFile) {
     EXPECT_EQ(readFile(folder_.file("torvane.ini")), kLocalDatabase) << c.what;
     EXPECT_TRUE(exists(folder_.file("torvane_killbit.ini"))) << c.what << ": the good file still comes";
     EXPECT_FALSE(exists(folder_.file("torvane.ini.tvpart"))) << c.what;
+    EXPECT_TRUE(testing_support::historyHolds(
+        history::historyDatabasePath(),
+        {0, "torvane.exe", "data-file", "torvane.ini", folder_.file("torvane.ini"), "not replaced"}))
+        << c.what;
     exitThroughTray(program, window);
     TearDown();
     SetUp();
@@ -208,6 +226,7 @@ TEST_F(UpdateProgram, NoChangesNothingAndYesRunsTheUpdateProgram) {
   EXPECT_TRUE(waitFor([&] { return !exists(folder_.file("check.ini")); }, 5000));
   EXPECT_EQ(readFile(folder_.file("torvane.ini")), kLocalDatabase);
   EXPECT_FALSE(exists(folder_.file("torvane_update.exe")));
+  EXPECT_EQ(lastUpdateOutcome(), "declined");
 
   PostMessageW(window, WM_COMMAND, 1013, 0);
   EXPECT_EQ(answerNextBox(window, IDYES), kAsk);
@@ -217,9 +236,11 @@ TEST_F(UpdateProgram, NoChangesNothingAndYesRunsTheUpdateProgram) {
   EXPECT_EQ(remoteText(GetDlgItem(window, 1004)), "Torvane update (2027.01.01)");
   EXPECT_EQ(remoteText(GetDlgItem(window, 1005)), " 2027-01-01");
   EXPECT_FALSE(exists(folder_.file("check.ini")));
+  EXPECT_EQ(lastUpdateOutcome(), "update program torvane_update.exe started");
 
   PostMessageW(window, WM_COMMAND, 1013, 0);
   EXPECT_EQ(answerNextBox(window, IDOK), kUpToDate);
+  EXPECT_EQ(lastUpdateOutcome(), "up to date");
   exitThroughTray(program, window);
 }
 
@@ -233,6 +254,7 @@ TEST_F(UpdateProgram, TamperedAnswerAndWrongProgramDigestAreRefused) {
   serve("check.php", originals_["check.php"] + "\r\n[DOWN]\r\nURL=http://127.0.0.1:1/evil.exe\r\n");
   PostMessageW(window, WM_COMMAND, 1013, 0);
   EXPECT_EQ(answerNextBox(window, IDOK), kRefused) << "an answer that does not match its signature";
+  EXPECT_EQ(lastUpdateOutcome(), "refused: the answer is not signed by us");
   DeleteFileW(w(www_ + "update\\check.php.sig").c_str());
   serve("check.php", originals_["check.php"]);
   PostMessageW(window, WM_COMMAND, 1013, 0);

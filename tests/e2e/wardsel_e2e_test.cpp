@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "common/text.h"
+#include "history/win32/history_location.h"
 #include "scan/database_writer.h"
 #include "settings/key_layout.h"
+#include "support/history_lookup.h"
 #include "support/main_window_stand_in.h"
 #include "support/temp_dir.h"
 
@@ -232,6 +234,15 @@ TEST_F(Wardsel, FindingsReachTheMainWindowOneByOneAndTheAgentStopsCleanly) {
     EXPECT_EQ(a.reg.path, "C:\\e2e.exe#HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
     EXPECT_TRUE(std::regex_match(a.reg.time, std::regex(R"(\d\d/\d\d/\d{4}  \d\d:\d\d:\d\d)"))) << a.reg.time;
     EXPECT_EQ(flag(ch::kRegObject), "Startup registry");
+  }
+  {
+    SCOPED_TRACE("the agent recorded each alert it raised in the machine's history");
+    const std::string run = "C:\\e2e.exe#HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    for (const auto& [name, location] : std::vector<std::pair<std::string, std::string>>{
+             {"Trojan.E2E", watched + "\\evil.exe"}, {"Trojan.E2E", watched + "\\evil2.exe"}, {runName, run}})
+      EXPECT_TRUE(testing_support::historyHolds(history::historyDatabasePath(),
+                                                {0, "Wardsel.exe", "alert", name, location, "raised"}))
+          << name << " " << location;
   }
   {
     SCOPED_TRACE("a second agent exits at once and leaves the three flags 0");

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "fakes/fake_registry.h"
+#include "fakes/recorded_history.h"
 #include "settings/key_layout.h"
 
 namespace {
@@ -58,6 +59,7 @@ class Detection : public ::testing::Test {
 
   AgentDetection& make(std::vector<DetectionRow> rows, size_t maxStartupBytes = agent::kMaxQueuedStartupBytes) {
     detection.emplace(DetectionTable(std::move(rows)), channel, trust, posts, sizes, log, maxStartupBytes);
+    detection->setHistory(&history);
     return *detection;
   }
   std::string value(const char* name) { return channel.read(name); }
@@ -71,6 +73,7 @@ class Detection : public ::testing::Test {
   Posts posts;
   Sizes sizes;
   Log log;
+  fakes::RecordedHistory history;
   std::optional<AgentDetection> detection;
 };
 
@@ -372,11 +375,15 @@ TEST_F(Detection, FileAndStartupFindingsTakeTurns) {
   d.onStartupEvent(added("Evil", "x"));
   EXPECT_EQ(posts.posted.size(), 1u);  // the start-up alert waits for the file answer
   EXPECT_NE(value(ch::kReg), "1");
+  EXPECT_EQ(history.lines(), (std::vector<std::string>{"alert | Bad | C:\\bad | raised"}))
+      << "a queued finding is recorded when it is raised";
   answer();
   EXPECT_FALSE(d.deliverNextFinding());
   EXPECT_EQ(posts.posted.size(), 2u);
   EXPECT_EQ(value(ch::kReg), "1");
   EXPECT_EQ(value(ch::kRegName), "Evil");
+  EXPECT_EQ(history.lines(), (std::vector<std::string>{"alert | Bad | C:\\bad | raised",
+                                                       "alert | Evil | x#HKEY_CURRENT_USER\\Run | raised"}));
 }
 
 TEST(DetectionTableIndex, KeepsTableOrderPerPath) {

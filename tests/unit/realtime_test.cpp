@@ -11,6 +11,7 @@
 #include "fakes/fake_file_system.h"
 #include "fakes/fake_processes.h"
 #include "fakes/fake_registry.h"
+#include "fakes/recorded_history.h"
 #include "settings/key_layout.h"
 
 namespace {
@@ -97,8 +98,9 @@ class AlertAnswers : public ::testing::Test {
   fakes::FakeProcesses processes;
   fakes::FakeFileSystem files;
   std::vector<std::pair<intptr_t, unsigned>> posted;
+  fakes::RecordedHistory history;
   realtime::AlertPorts ports{store, processes, files,
-                             [this](intptr_t w, unsigned m) { posted.push_back({w, m}); }};
+                             [this](intptr_t w, unsigned m) { posted.push_back({w, m}); }, &history};
 };
 
 TEST_F(AlertAnswers, TheItemShownIsTheStartupOneWhenBothArePending) {
@@ -258,6 +260,31 @@ TEST_F(AlertAnswers, BlockReachesTheMachinesRunKeyOf32BitPrograms) {
     EXPECT_EQ(store.valueExists(platform::RootKey::LocalMachine, run32, "Updater"), !c.deleted) << c.path;
     EXPECT_TRUE(store.valueExists(platform::RootKey::LocalMachine, kRunKey, "Updater")) << c.path;
   }
+}
+
+TEST_F(AlertAnswers, EachAnswerIsRecordedWithTheItemItConcerns) {
+  files.addFile("C:\\dl\\Evil.exe", 1234);
+  files.addFile("C:\\dl\\Locked.exe", 10, platform::kAttributeReadOnly);
+  const std::string run = "C:\\u.exe#HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  pendingFile("C:\\dl\\Evil.exe", "1234");
+  realtime::trustItem(read(), ports);
+  pendingFile("C:\\dl\\Evil.exe", "1234");
+  realtime::skipItem(read(), ports);
+  pendingFile("C:\\dl\\Evil.exe", "1234");
+  realtime::blockItem(read(), ports);
+  pendingFile("C:\\dl\\Locked.exe", "10");
+  realtime::blockItem(read(), ports);
+  store.writeString(platform::RootKey::CurrentUser, kRunKey, "Updater", "C:\\u.exe");
+  pendingStartup("Updater", run);
+  realtime::blockItem(read(), ports);
+  realtime::skipItem(read(), ports);  // nothing pending: nothing to record
+  EXPECT_EQ(history.lines(), (std::vector<std::string>{
+                                 "alert-answer | Trojan.Test | C:\\dl\\Evil.exe | trusted",
+                                 "alert-answer | Trojan.Test | C:\\dl\\Evil.exe | skipped",
+                                 "alert-answer | Trojan.Test | C:\\dl\\Evil.exe | blocked",
+                                 "alert-answer | Trojan.Test | C:\\dl\\Locked.exe | not blocked",
+                                 "alert-answer | Startup registry | Updater | blocked",
+                             }));
 }
 
 TEST_F(AlertAnswers, AnswersWithoutAPendingItemOnlyClearFlagsAndSayTheirMessage) {

@@ -5,6 +5,7 @@
 #include "fakes/fake_file_system.h"
 #include "fakes/fake_processes.h"
 #include "fakes/fake_registry.h"
+#include "fakes/recorded_history.h"
 #include "scan/scan_texts.h"
 
 namespace {
@@ -26,7 +27,8 @@ struct RemedyHarness {
   fakes::FakeProcesses processes;
   fakes::FakeRegistry registry;
   settings::RegistryStore store{registry};
-  scan::Remedy remedy{{files, processes, store, "D:\\Win\\System32\\"}};
+  fakes::RecordedHistory history;
+  scan::Remedy remedy{{files, processes, store, "D:\\Win\\System32\\", &history}};
   RecordingRemedyObserver observer;
   std::vector<ResultRow> rows;
 
@@ -93,6 +95,9 @@ TEST(Remedy, ARowWhoseObjectStaysIsKeptUncheckedAndCounted) {
   EXPECT_EQ(outcome.removed, 2u);
   EXPECT_EQ(outcome.notRemoved, 1u);
   EXPECT_EQ(h.observer.events, (std::vector<std::string>{"uncheck 0", "remove 1", "remove 1"}));
+  EXPECT_EQ(h.history.lines(), (std::vector<std::string>{"remedy | 이름 | C:\\x\\readonly.exe | not removed",
+                                                         "remedy | 이름 | C:\\x\\gone.com | removed",
+                                                         "remedy | 이름 | C:\\x\\never-there.com | removed"}));
   EXPECT_EQ(h.observer.messages,
             (std::vector<std::string>{"악성코드 치료를 완료 하였습니다.\n\n치료하지 못한 항목 : 1 개"}));
   EXPECT_EQ(h.observer.labels[scan::ScanLabel::Progress], "진행정보 : 대기상태");
@@ -107,6 +112,10 @@ TEST(Remedy, UncheckedRowsAndOtherKindsStayInTheirOrder) {
   h.rows = {row("C:\\1", "파일", false), row("C:\\2", "파일"), row("C:\\3", "모름"), row("C:\\2", "파일")};
   h.run();
   EXPECT_EQ(h.locations(), (std::vector<std::string>{"C:\\1 (unchecked)", "C:\\3"}));
+  EXPECT_EQ(h.history.lines(), (std::vector<std::string>{"remedy | 이름 | C:\\2 | removed",
+                                                         "remedy | 이름 | C:\\3 | not handled",
+                                                         "remedy | 이름 | C:\\2 | removed"}))
+      << "an unchecked row is not part of the remedy";
   EXPECT_TRUE(h.files.exists("C:\\1"));
   EXPECT_TRUE(h.files.exists("C:\\3"));
 }

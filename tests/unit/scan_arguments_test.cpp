@@ -14,6 +14,9 @@ TEST(ScanArguments, Table) {
     const char* path;
     const char* db;
     bool remedy;
+    bool history = false;
+    const char* csv = nullptr;
+    const char* historyDb = nullptr;
   };
   const Case cases[] = {
       {{}, true, false, nullptr, nullptr, false},
@@ -26,6 +29,15 @@ TEST(ScanArguments, Table) {
       {{"--full", "--path", ""}, false},
       {{"--db", "a", "--db", "b"}, false},
       {{"-x"}, false},
+      {{"--history"}, true, false, nullptr, nullptr, false, true},
+      {{"--history", "--csv", "기록.csv"}, true, false, nullptr, nullptr, false, true, "기록.csv"},
+      {{"--history", "--history-db", "h.db"}, true, false, nullptr, nullptr, false, true, nullptr, "h.db"},
+      {{"--full", "--history-db", "h.db"}, true, true, nullptr, nullptr, false, false, nullptr, "h.db"},
+      {{"--csv", "x.csv"}, false},  // the CSV belongs to --history
+      {{"--history", "--csv"}, false},
+      {{"--history", "--full"}, false},
+      {{"--history", "--remedy"}, false},
+      {{"--history", "--db", "x.ini"}, false},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -39,6 +51,9 @@ TEST(ScanArguments, Table) {
     EXPECT_EQ(got->path.value_or(""), c.path ? c.path : "");
     EXPECT_EQ(got->database.value_or(""), c.db ? c.db : "");
     EXPECT_EQ(got->remedy, c.remedy);
+    EXPECT_EQ(got->history, c.history);
+    EXPECT_EQ(got->csv.value_or(""), c.csv ? c.csv : "");
+    EXPECT_EQ(got->historyDatabase.value_or(""), c.historyDb ? c.historyDb : "");
   }
 }
 

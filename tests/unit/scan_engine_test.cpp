@@ -441,6 +441,35 @@ TEST(ScanStop, AStopRequestSetBeforeRunIsNeverLowered) {
   EXPECT_EQ(h.flags.busy.load(), 0);
 }
 
+// The history hears of each scan as it happens: its start, every finding as it
+// is listed, and its end with the counts and whether it was stopped.
+TEST(ScanHistory, RecordsTheStartEachFindingAndTheEnd) {
+  ScanHarness h;
+  h.files.addFile("C:\\f1", 1);
+  h.files.addFile("C:\\f2", 1);
+  h.content.definitions.push_back(fileDefinition("D1", {{"C:\\f1", "default", "파일"}}));
+  h.content.definitions.push_back(fileDefinition("D2", {{"C:\\f2", "default", "파일"}}));
+  h.files.addFile("C:\\Tree\\a", 1);
+  h.files.addFile("C:\\Tree\\b", 1);
+  ASSERT_TRUE(h.scan(true, "C:\\Tree"));
+  h.observer.onLabel = [&](ScanLabel label, const std::string& text) {
+    if (label == ScanLabel::Count && text == "검사개수 : 1 / 2") h.flags.stopRequest = 1;
+  };
+  ASSERT_TRUE(h.scan(false));
+  const std::string type = h.observer.rows[0].type;
+  EXPECT_EQ(h.history.lines(),
+            (std::vector<std::string>{
+                "scan-start | full | C:\\Tree | started",
+                "finding | D1 | C:\\f1 | found: " + type + ", 파일",
+                "finding | D2 | C:\\f2 | found: " + type + ", 파일",
+                "scan-end | full | C:\\Tree | completed: 2 found, 2 files examined",
+                "scan-start | quick |  | started",
+                "finding | D1 | C:\\f1 | found: " + type + ", 파일",
+                "scan-end | quick |  | stopped: 1 found",
+            }));
+  for (const auto& e : h.history.events) EXPECT_EQ(e.time, 0) << "the recorder stamps the time";
+}
+
 TEST(ScanStop, ASecondScanWhileOneRunsIsRefused) {
   ScanHarness h;
   h.content.definitions.push_back(fileDefinition("D", {{"C:\\x", "default", "파일"}}));

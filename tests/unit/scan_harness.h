@@ -9,6 +9,7 @@
 #include "fakes/fake_file_system.h"
 #include "fakes/fake_processes.h"
 #include "fakes/fake_registry.h"
+#include "fakes/recorded_history.h"
 #include "scan/database_writer.h"
 #include "scan/definition_tables.h"
 #include "scan/scan_engine.h"
@@ -48,7 +49,8 @@ struct ScanHarness {
   fakes::FakeRegistry registry;
   settings::RegistryStore store{registry};
   WorkFlags flags;
-  scan::ScanEngine engine{{files, processes, store}, flags};
+  fakes::RecordedHistory history;
+  scan::ScanEngine engine{{files, processes, store, &history}, flags};
   scan::DatabaseContent content;
   scan::DefinitionDatabase database;
   std::vector<scan::ProcessDefinitionRow> processTable;

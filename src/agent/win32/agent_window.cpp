@@ -6,6 +6,7 @@
 #include "agent/agent_change_handler.h"
 #include "agent/notification_filter.h"
 #include "common/text.h"
+#include "history/win32/history_location.h"
 #include "platform/win32/system_folders.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
@@ -45,6 +46,7 @@ AgentWindow::AgentWindow()
     : store_(win32::systemRegistry()),
       channel_(store_),
       trust_(store_),
+      historyLog_(history::historyDatabasePath()),
       watcher_(DelayedNotifier::Mode::Window, filter_flag::kFileNameOnly) {}
 
 AgentWindow::~AgentWindow() { stopWatching(); }
@@ -139,6 +141,7 @@ void AgentWindow::loadDetectionTable() {
   AgentLog& log = *this;
   detection_.emplace(std::move(table), channel_, trust_, poster, sizes, log);
   detection_->setOwnProgram(programFolder_ + "torvane.exe");
+  detection_->setHistory(&history_);
 }
 
 void AgentWindow::showDetectionTable(const DetectionTable& table) {

@@ -16,6 +16,7 @@
 #include "agent/detection.h"
 #include "agent/folder_lister.h"
 #include "agent/startup_report.h"
+#include "history/history_log.h"
 #include "agent/win32/directory_watcher.h"
 #include "agent/win32/key_change_watch.h"
 #include "agent/win32/startup_watcher.h"
@@ -104,6 +105,8 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   settings::RegistryStore store_;
   AgentChannel channel_;
   TrustedZone trust_;
+  history::HistoryLog historyLog_;  // the alerts raised; lost events are ignored
+  history::ProgramHistory history_{historyLog_, history::kProgramAgent};
   std::optional<AgentDetection> detection_;
   win32::Win32FileSystem files_;  // where the change handler looks for missed files
   std::optional<BackgroundLister> lister_;

@@ -9,6 +9,7 @@
 #include "app/win32/program_info_window.h"
 #include "shell/window_texts.h"
 #include "common/text.h"
+#include "history/win32/history_location.h"
 #include "platform/win32/system_folders.h"
 #include "realtime/win32/real_time_front_end.h"
 #include "scan/win32/item_path_win32.h"
@@ -103,11 +104,13 @@ const std::vector<ListSetUp>& listSetUps() {
 
 }  // namespace
 
-MainWindow::MainWindow(std::string commandLine) {
+MainWindow::MainWindow(std::string commandLine) : historyLog_(history::historyDatabasePath()) {
   context_.commandLine = std::move(commandLine);
   context_.store = &store_;
   context_.queue = &queue_;
   context_.database_ = &database_;
+  context_.historyLog = &historyLog_;
+  context_.history = &history_;
   context_.startElapsedTimer = [this] {
     context_.elapsedSeconds = 0;
     SetTimer(window(), kElapsedTimer, 1000, nullptr);

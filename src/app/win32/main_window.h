@@ -13,6 +13,7 @@
 #include "shell/command_table.h"
 #include "shell/main_window_layout.h"
 #include "shell/win32/window_page.h"
+#include "history/history_log.h"
 #include "platform/win32/win32_registry.h"
 #include "scan/win32/startup_database.h"
 #include "ui/dialog.h"
@@ -127,6 +128,8 @@ class MainWindow final : public ui::Dialog {
 
   shell::WindowContext context_;
   scan::StartupDatabase database_;
+  history::HistoryLog historyLog_;
+  history::ProgramHistory history_{historyLog_, history::kProgramTorvane};
   win32::Win32Registry registry_;
   settings::RegistryStore store_{registry_};
   ui::UiQueue queue_{kUiQueueMessage};

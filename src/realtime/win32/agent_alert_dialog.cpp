@@ -45,7 +45,8 @@ void postToWindow(intptr_t window, unsigned message) {
 
 }  // namespace
 
-AgentAlertDialog::AgentAlertDialog() : ports_{store_, processes_, files_, &postToWindow} {}
+AgentAlertDialog::AgentAlertDialog(history::HistoryRecorder* history)
+    : ports_{store_, processes_, files_, &postToWindow, history} {}
 
 bool AgentAlertDialog::open() {
   HWND w = createModeless(kAlertDialog);
@@ -114,7 +115,7 @@ INT_PTR AgentAlertDialog::onConfidence(WPARAM, LPARAM) {
 
 INT_PTR AgentAlertDialog::onSkip(WPARAM, LPARAM) {
   if (answered_) return 0;
-  skipItem(ports_);
+  skipItem(item_, ports_);
   finish("");
   return 0;
 }
@@ -148,7 +149,7 @@ INT_PTR AgentAlertDialog::onLeftButtonDown(WPARAM, LPARAM lParam) {
 // pending flags, as Skip would. An answered window has written its flags
 // already; writing them again would clear a newer alert that now waits.
 INT_PTR AgentAlertDialog::onDestroy(WPARAM, LPARAM) {
-  if (!answered_) skipItem(ports_);
+  if (!answered_) skipItem(item_, ports_);
   return 0;
 }
 

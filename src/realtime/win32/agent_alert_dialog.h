@@ -18,7 +18,8 @@ inline constexpr int kAlertDialog = 219;
 
 class AgentAlertDialog final : public ui::Dialog {
  public:
-  AgentAlertDialog();
+  // `history` records the answer (none: not recorded).
+  explicit AgentAlertDialog(history::HistoryRecorder* history = nullptr);
 
   // Makes the window (no parent) and shows it; false when it could not be made.
   bool open();

@@ -25,7 +25,7 @@ void RealTimeFrontEnd::onAgentAlert() {
   for (auto& alert : alerts_)
     if (alert->answered() || !alert->window()) destroy(alert);
   std::erase(alerts_, nullptr);
-  auto alert = std::make_unique<AgentAlertDialog>();
+  auto alert = std::make_unique<AgentAlertDialog>(context_.history);
   if (alert->open()) alerts_.push_back(std::move(alert));
 }
 

@@ -178,7 +178,7 @@ void ScanPage::runScan(bool scanPathChecked) {
   setup.elapsedText = [this] { return texts::elapsedText(context_.elapsedSeconds.load()); };
 
   win32::Win32Processes processes;
-  ScanEngine engine({files, processes, *context_.store}, context_.flags);
+  ScanEngine engine({files, processes, *context_.store, context_.history}, context_.flags);
   ScanReports reports(*this);
   // A Stop pressed while the scan prepared stays in the flag: the engine
   // starts stopped.
@@ -212,7 +212,7 @@ bool ScanPage::startRemedy(bool afterScan) {
     if (afterScan) scanWorker_.wait(INFINITE);
     win32::Win32FileSystem files;
     win32::Win32Processes processes;
-    Remedy remedy({files, processes, *context_.store, context_.systemFolder});
+    Remedy remedy({files, processes, *context_.store, context_.systemFolder, context_.history});
     RemedyReports reports(*this);
     remedy.run(rows, countText, reports);
   });

@@ -24,6 +24,11 @@
 namespace scan {
 class StartupDatabase;
 }
+namespace history {
+class HistoryLog;
+class HistoryRecorder;
+}  // namespace history
+
 
 namespace shell {
 
@@ -33,6 +38,10 @@ class WindowContext {
   WorkFlags flags;
   settings::RegistryStore* store = nullptr;
   ui::UiQueue* queue = nullptr;
+  // The protection history: the log (to read and export) and this program's
+  // recorder over it (to record; events name torvane.exe).
+  history::HistoryLog* historyLog = nullptr;
+  history::HistoryRecorder* history = nullptr;
 
   std::string commandLine;
   std::string programFolder;  // ends in a backslash

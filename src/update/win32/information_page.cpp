@@ -103,7 +103,7 @@ void InformationPage::readDatabase() {
   const bool started = c.database().startReading(
       c.databasePath(),
       [&c] {
-        if (ensureDefinitionFiles(c.serverUrl, c.programFolder).killbitList)
+        if (ensureDefinitionFiles(c.serverUrl, c.programFolder, c.history).killbitList)
           c.queue->post([&c] {
             if (c.killbitListArrived) c.killbitListArrived();
           });

@@ -8,6 +8,7 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "common/web_address.h"
+#include "history/history_recorder.h"
 #include "platform/win32/system_folders.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
@@ -43,7 +44,8 @@ scan::DefinitionDatabase loadDatabase(const std::string& path) {
 
 }  // namespace
 
-ArrivedFiles ensureDefinitionFiles(const std::string& serverUrl, const std::string& folder) {
+ArrivedFiles ensureDefinitionFiles(const std::string& serverUrl, const std::string& folder,
+                                   history::HistoryRecorder* history) {
   ArrivedFiles arrived;
   if (win32::pathExists(folder + kDatabaseFile.name) && win32::pathExists(folder + kKillbitListFile.name))
     return arrived;
@@ -52,9 +54,14 @@ ArrivedFiles ensureDefinitionFiles(const std::string& serverUrl, const std::stri
   InstalledVersions versions(store);
   const Deadline deadline = deadlineAfter(kDefinitionFilesDeadlineMs);
   const PublicKey& key = updatePublicKey();
-  arrived.database = installDataFile(serverUrl, folder, kDatabaseFile, key, versions, deadline) == Install::Installed;
-  arrived.killbitList =
-      installDataFile(serverUrl, folder, kKillbitListFile, key, versions, deadline) == Install::Installed;
+  const auto install = [&](const DataFile& file) {
+    const bool installed = installDataFile(serverUrl, folder, file, key, versions, deadline) == Install::Installed;
+    history::recordTo(history, history::makeEvent(history::kDataFile, file.name, folder + file.name,
+                                                  installed ? "replaced" : "not replaced"));
+    return installed;
+  };
+  arrived.database = install(kDatabaseFile);
+  arrived.killbitList = install(kKillbitListFile);
   return arrived;
 }
 
@@ -106,6 +113,11 @@ void UpdatePage::refuse(Mode mode) {
   if (mode == Mode::Interactive) tell(kRefusedMessage, MB_ICONWARNING);
 }
 
+void UpdatePage::recordCheck(const std::string& outcome) {
+  history::recordTo(context_.history, history::makeEvent(history::kUpdate, "", context_.serverUrl + kAnswerPath,
+                                                         outcome));
+}
+
 void UpdatePage::deleteAnswerFile() { DeleteFileW(text::widen(folderFile(kAnswerFile)).c_str()); }
 
 void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNumberText) {
@@ -114,6 +126,7 @@ void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNum
   deleteAnswerFile();
   const SignedFile answerFile = fetchSigned(context_.serverUrl + kAnswerPath, kAnswerLimit, updatePublicKey());
   if (answerFile.verdict == Fetch::Unsigned || answerFile.verdict == Fetch::BadSignature) {
+    recordCheck("refused: the answer is not signed by us");
     refuse(mode);
     return;
   }
@@ -134,20 +147,24 @@ void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNum
   }
   if (!isUpdateAvailable(versionNumber(localNumberText), answer.serverVersion)) {
     deleteAnswerFile();
+    recordCheck("up to date");
     if (mode == Mode::Interactive) tell(kUpToDateMessage, MB_ICONINFORMATION);
     return;
   }
   if (mode == Mode::Interactive || autoUpdate == 0) {
     context_.queue->flush();
     if (ui::messageBox(context_.window, kAskMessage, shell::kProductCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      recordCheck("declined");
       deleteAnswerFile();
       return;
     }
   }
   if (!startUpdateProgram(answer)) {
+    recordCheck("refused: the update program " + answer.name + " is not the signed one or did not start");
     refuse(mode);
     return;
   }
+  recordCheck("update program " + answer.name + " started");
   if (mode == Mode::Startup) {
     deleteAnswerFile();
     return;

@@ -33,6 +33,8 @@ class UpdatePage final : public shell::WindowPage {
   void tell(const char* message, UINT icon);
   void refuse(Mode mode);
   void deleteAnswerFile();
+  // The check's outcome in the protection history.
+  void recordCheck(const std::string& outcome);
   std::string folderFile(const std::string& name) const { return context_.programFolder + name; }
 
   shell::WindowContext& context_;
@@ -47,6 +49,7 @@ struct ArrivedFiles {
   bool database = false;
   bool killbitList = false;
 };
-ArrivedFiles ensureDefinitionFiles(const std::string& serverUrl, const std::string& folder);
+ArrivedFiles ensureDefinitionFiles(const std::string& serverUrl, const std::string& folder,
+                                   history::HistoryRecorder* history);
 
 }  // namespace update
