@@ -3,6 +3,7 @@
 // single instance, the "boot" start, a quick scan and its remedy, the tools
 // pages with the sample ActiveX list, and the exit from the tray that ends
 // the agent with it.
+#include <winsock2.h>
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -145,6 +146,57 @@ TEST_F(TorvaneProgram, PublishesItsWindowAndASecondStartBringsItForward) {
   EXPECT_EQ(store_.readString(keys::kRoot, keys::kMain, keys::value::kHwnd, "0"), published);
   EXPECT_TRUE(first.running());
   exitThroughTray(first, window);
+}
+
+// A server that takes connections and never answers: a request to it hangs.
+class SilentServer {
+ public:
+  SilentServer() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(socket_, 8);
+    int size = sizeof address;
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() {
+    closesocket(socket_);
+    WSACleanup();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  SOCKET socket_ = INVALID_SOCKET;
+  int port_ = 0;
+};
+
+// An instance whose update check hangs on the server still ends within its
+// exit bound, and a start meanwhile waits for it and becomes the program
+// (it used to end without a word while the old one held the mutex).
+TEST_F(TorvaneProgram, AStartDuringAnExitWaitsForItAndTakesOver) {
+  SilentServer server;
+  store_.writeString(keys::kRoot, keys::kMain, "ServerUrl", server.url());
+  Program first;
+  HWND window = start(first);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_COMMAND, 1013, 0);  // the update check, which now hangs
+  Sleep(1000);
+  PostMessageW(window, WM_COMMAND, 32776, 0);  // exit
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(window); }, 10000));
+  Program second;
+  ASSERT_TRUE(second.start(programExe_, ""));
+  EXPECT_EQ(first.waitForExit(20000), 0);
+  HWND taken = nullptr;
+  EXPECT_TRUE(waitFor([&] { return (taken = windowOf(second.id(), kTitle)) != nullptr; }, 30000))
+      << "the second start ended instead of waiting";
+  store_.deleteValue(keys::kRoot, keys::kMain, "ServerUrl");
+  if (taken) exitThroughTray(second, taken);
 }
 
 TEST_F(TorvaneProgram, BootStartHidesTheWindowAndTheTrayBringsItBack) {
