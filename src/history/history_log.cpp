@@ -156,19 +156,23 @@ void HistoryLog::closeLocked() {
   lockedAt_.reset();
 }
 
+int HistoryLog::connectLocked(bool fullCheck) {
+  const int status = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  return status == SQLITE_OK ? prepareDatabase(db_, busyTimeoutMs_, fullCheck) : status;
+}
+
 bool HistoryLog::openLocked(bool repairDamage) {
   if (path_.empty()) {  // SQLite would open a temporary database that nobody reads
     openNote_ = "no place for the history";
     return false;
   }
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   std::error_code error;
   const bool fullCheck = repairDamage && std::filesystem::exists(fsPath(checkMarkPath(path_)), error);
-  int status = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
-  if (status == SQLITE_OK) status = prepareDatabase(db_, busyTimeoutMs_, fullCheck);
-  if (fullCheck && (status == SQLITE_OK || isDamage(status)))
-    std::filesystem::remove(fsPath(checkMarkPath(path_)), error);
-  if (status == SQLITE_OK) return true;
+  int status = connectLocked(fullCheck);
+  if (status == SQLITE_OK) {
+    if (fullCheck) std::filesystem::remove(fsPath(checkMarkPath(path_)), error);
+    return true;
+  }
 
   std::string reason = describe(db_, status);
   closeLocked();
@@ -182,8 +186,8 @@ bool HistoryLog::openLocked(bool repairDamage) {
     return false;
   }
   openNote_ = path_ + ": " + reason + "; moved aside to " + movedTo + ", started anew";
-  status = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
-  if (status == SQLITE_OK) status = prepareDatabase(db_, busyTimeoutMs_, /*fullCheck=*/false);
+  std::filesystem::remove(fsPath(checkMarkPath(path_)), error);
+  status = connectLocked(/*fullCheck=*/false);
   if (status == SQLITE_OK) return true;
   openNote_ += "; " + describe(db_, status);
   closeLocked();

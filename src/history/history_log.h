@@ -65,6 +65,8 @@ class HistoryLog final : public HistoryRecorder {
 
  private:
   bool openLocked(bool repairDamage);
+  // Opens the connection and prepares it; SQLITE_OK or the first error.
+  int connectLocked(bool fullCheck);
   void closeLocked();
   // The busy timeout, or none while a lock that outlasted it may still be held.
   void chooseBusyWaitLocked();

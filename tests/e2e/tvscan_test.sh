@@ -43,6 +43,7 @@ tab=$'\t'
 # Arguments and inputs that cannot be used: exit 2 and a clear message.
 scan 0 "help" -- --help
 grep -q '^usage: tvscan' "$work/out" || fail "help lacks usage"
+grep -q -- '--history \[--csv FILE\]' "$work/out" || fail "help lacks --history"
 scan 2 "unknown argument" -- --frobnicate
 grep -q "unknown argument '--frobnicate'" "$work/err" || fail "message: $(cat "$work/err")"
 scan 2 "quick and full" -- --quick --full --db "$db"

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "history/history_log.h"
 
 namespace testing_support {
@@ -11,7 +13,7 @@ namespace {
 std::vector<history::HistoryEvent> everyEvent(const std::string& databasePath) {
   history::HistoryLog log(databasePath);
   std::vector<history::HistoryEvent> events;
-  log.newest(SIZE_MAX, &events);
+  if (!log.newest(SIZE_MAX, &events)) ADD_FAILURE() << databasePath << ": the history cannot be read";
   return events;
 }
 
