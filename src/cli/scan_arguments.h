@@ -14,6 +14,10 @@ struct ScanArguments {
   bool remedy = false;
   bool quiet = false;
   bool help = false;
+  // Instead of a scan: one command on the quarantine.
+  enum class Quarantine { None, List, Restore, Delete };
+  Quarantine quarantine = Quarantine::None;
+  std::optional<std::string> quarantineId;  // --restore, --delete-quarantined
 };
 
 // The arguments, or nullopt with *error saying what is wrong.

@@ -16,6 +16,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_registry.h"
+#include "quarantine/win32/machine_quarantine.h"
 #include "scan/definition_tables.h"
 #include "scan/digest_index.h"
 #include "scan/win32/item_path_win32.h"
@@ -157,6 +158,31 @@ bool isFolder(const std::string& path) {
   return attributes && (*attributes & platform::kAttributeDirectory);
 }
 
+// The quarantine commands: exit 0 done, 1 refused, 2 unknown item.
+int runQuarantineCommand(const cli::ScanArguments& args, quarantine::Quarantine& kept) {
+  using Command = cli::ScanArguments::Quarantine;
+  if (args.quarantine == Command::List) {
+    for (const quarantine::QuarantineRecord& r : kept.list())
+      writeOut(stdout, r.id + "\t" + quarantine::localTimeText(r.time) + "\t" + r.name + "\t" +
+                           r.location + "\t" + std::string(quarantine::kindText(r.kind)) + "\n");
+    return 0;
+  }
+  const std::string& id = *args.quarantineId;
+  if (args.quarantine == Command::Delete) {
+    if (kept.remove(id)) return 0;
+    return fail(id + ": no such quarantined item");
+  }
+  std::string reason;
+  switch (kept.restore(id, &reason)) {
+    case quarantine::RestoreOutcome::Restored: return 0;
+    case quarantine::RestoreOutcome::Refused:
+      writeOut(stderr, "tvscan: " + reason + "\n");
+      return 1;
+    case quarantine::RestoreOutcome::Unknown: break;
+  }
+  return fail(id + ": no such quarantined item");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,12 +198,17 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  win32::Win32Registry registry;
+  settings::RegistryStore store(registry);
+  win32::MachineQuarantine quarantine;
+  quarantine.startUp(store);
+  if (args->quarantine != cli::ScanArguments::Quarantine::None)
+    return runQuarantineCommand(*args, quarantine.get());
+
   std::optional<std::string> top;
   if (args->path) top = fullPath(*args->path);
   const bool topMissing = top && !isFolder(*top);
 
-  win32::Win32Registry registry;
-  settings::RegistryStore store(registry);
   win32::Win32FileSystem files;
   win32::Win32Processes processes;
   scan::ScanEngine engine({files, processes, store}, g_flags);
@@ -241,7 +272,8 @@ int main(int argc, char** argv) {
   const bool foundSomething = !rows.empty();
   writeOut(stderr, oneLine(scan::texts::scanFinished(rows.size(), elapsed)) + "\n");
   if (args->remedy && !rows.empty()) {
-    scan::Remedy remedy({files, processes, store, win32::systemFolder()});
+    const quarantine::ProtectedItems protectedItems = win32::machineProtectedItems();
+    scan::Remedy remedy({files, processes, store, win32::systemFolder(), quarantine.get(), protectedItems});
     ConsoleRemedyObserver remedyObserver;
     remedy.run(rows, database.countText(), remedyObserver);
     for (const scan::ResultRow& row : rows)

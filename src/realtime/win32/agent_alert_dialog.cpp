@@ -45,7 +45,8 @@ void postToWindow(intptr_t window, unsigned message) {
 
 }  // namespace
 
-AgentAlertDialog::AgentAlertDialog() : ports_{store_, processes_, files_, &postToWindow} {}
+AgentAlertDialog::AgentAlertDialog()
+    : ports_{store_, processes_, files_, &postToWindow, quarantine_.get(), protectedItems_} {}
 
 bool AgentAlertDialog::open() {
   HWND w = createModeless(kAlertDialog);

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
+#include "quarantine/win32/machine_quarantine.h"
 #include "scan/win32/item_path_win32.h"
 #include "scan/remedy.h"
 #include "scan/scan_engine.h"
@@ -209,7 +210,9 @@ bool ScanPage::startRemedy(bool afterScan) {
     if (afterScan) scanWorker_.wait(INFINITE);
     win32::Win32FileSystem files;
     win32::Win32Processes processes;
-    Remedy remedy({files, processes, *context_.store, context_.systemFolder});
+    win32::MachineQuarantine quarantine;
+    const quarantine::ProtectedItems protectedItems = win32::machineProtectedItems();
+    Remedy remedy({files, processes, *context_.store, context_.systemFolder, quarantine.get(), protectedItems});
     RemedyReports reports(*this);
     remedy.run(rows, countText, reports);
   });
