@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
   if (args->quarantine != cli::ScanArguments::Quarantine::None)
     return runQuarantineCommand(*args, quarantine.get());
 
+  // Ctrl+C stops whatever runs, from the table loads on.
+  SetConsoleCtrlHandler(onConsoleControl, TRUE);
   std::optional<std::string> top;
   if (args->path) top = fullPath(*args->path);
   const bool topMissing = top && !isFolder(*top);
@@ -235,7 +237,7 @@ int main(int argc, char** argv) {
   std::thread digestLoader;
   if (args->full) {
     digestLoader = std::thread([&] {
-      digestTable = scan::loadDigestDefinitions(database, nullptr);
+      digestTable = scan::loadDigestDefinitions(database, &g_flags);
       digestIndex.emplace(digestTable);
     });
     setup.awaitDigestIndex = [&]() -> const scan::DigestIndex* {
@@ -243,7 +245,7 @@ int main(int argc, char** argv) {
       return &*digestIndex;
     };
   }
-  const auto processTable = scan::loadProcessDefinitions(database, setup.pathContext, nullptr);
+  const auto processTable = scan::loadProcessDefinitions(database, setup.pathContext, &g_flags);
   setup.database = &database;
   setup.processTable = &processTable;
   setup.digestTable = &digestTable;
@@ -261,7 +263,6 @@ int main(int argc, char** argv) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   scan::recordScanStart(store, {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
-  SetConsoleCtrlHandler(onConsoleControl, TRUE);
   ProgressLine progress(!args->quiet);
   ConsoleScanObserver observer(progress);
   engine.run(setup, observer);

@@ -71,8 +71,10 @@ bool ScanEngine::run(const ScanSetup& setup, ScanObserver& observer) {
   observer.showCurrentItem(true);
   observer.clearResults();
   found_.clear();
-  flags_.stopRequest.store(setup.stoppedBeforeStart ? 1 : 0);
-  flags_.busy.store(setup.stoppedBeforeStart ? 0 : 1);
+  // The flag is only ever raised here: the Scan click lowered it, and a Stop
+  // pressed since then must hold.
+  if (setup.stoppedBeforeStart) flags_.stopRequest.store(1);
+  flags_.busy.store(stopRequested() ? 0 : 1);
   examined_ = 0;
 
   std::string top;

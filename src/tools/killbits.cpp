@@ -16,12 +16,12 @@ KillbitEntry parseKillbitValue(std::string_view value) {
 
 std::vector<KillbitEntry> parseKillbitList(std::string_view iniText) {
   const scan::IniFile ini{std::string(iniText)};
+  // Only the sections the file holds: a count far above them (one mistyped
+  // digit) costs nothing.
   const int count = ini.count("TotalCount", "Count");
   std::vector<KillbitEntry> entries;
-  for (int i = 1; i <= count; ++i) {
-    const std::string section = "Torvane" + std::to_string(i);
+  for (scan::IniFile::SectionId section : ini.numberedSections("Torvane", count))
     entries.push_back(parseKillbitValue(text::cp949ToUtf8(ini.value(section, "CLSID"))));
-  }
   return entries;
 }
 

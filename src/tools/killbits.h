@@ -23,8 +23,8 @@ struct KillbitEntry {
   std::string classId;  // empty when the entry's value has no "#"
 };
 
-// The entries of the list's text, entry 1 first. A missing section gives an
-// entry with empty texts.
+// The entries of the list's text, entry 1 first: the sections "Torvane1" to
+// "Torvane" + Count that the text holds (a missing one gives no entry).
 std::vector<KillbitEntry> parseKillbitList(std::string_view iniText);
 KillbitEntry parseKillbitValue(std::string_view value);
 

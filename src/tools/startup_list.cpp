@@ -5,9 +5,10 @@ namespace tools {
 const std::vector<StartupKey>& startupKeys() {
   static const std::vector<StartupKey> keys = {
       {platform::RootKey::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"},
-      {platform::RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
-      // What 32-bit programs register on 64-bit Windows.
+      // What 32-bit programs register on 64-bit Windows: the machine's rows
+      // stand together, below those of the user.
       {platform::RootKey::LocalMachine, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run"},
+      {platform::RootKey::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
   };
   return keys;
 }

@@ -15,6 +15,11 @@ inline int headerImageAfterClick(int current) {
   return current != kImageUnchecked ? kImageUnchecked : kImageChecked;
 }
 
+// How a row's change of state image changes the count of unchecked rows.
+inline int uncheckedCountChange(int imageBefore, int imageAfter) {
+  return (imageAfter == kImageUnchecked ? 1 : 0) - (imageBefore == kImageUnchecked ? 1 : 0);
+}
+
 // The header image that shows whether every row is checked; an empty list
 // counts as all checked.
 inline int headerImageForRows(std::span<const int> rowStateImages) {

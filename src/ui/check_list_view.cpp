@@ -106,21 +106,31 @@ void CheckListView::onHeaderItemClick(int item) {
 }
 
 void CheckListView::onItemChanged(const NMLISTVIEW& change) {
-  if (change.uChanged != LVIF_STATE) return;
-  refreshHeaderImage();
+  if (!(change.uChanged & LVIF_STATE) || change.iItem < 0) return;
+  const int before = static_cast<int>((change.uOldState & kStateMask) >> 12);
+  const int after = static_cast<int>((change.uNewState & kStateMask) >> 12);
+  if (before == after) {
+    if (change.uChanged == LVIF_STATE) refreshHeaderImage();
+    return;
+  }
+  // A row gets its first state image as it is made: onItemInserted counts it.
+  if (before != 0) uncheckedRows_ += uncheckedCountChange(before, after);
+  if (change.uChanged == LVIF_STATE) refreshHeaderImage();
+}
+
+void CheckListView::onItemInserted(int row) {
+  if (stateImage(list_, row) == kImageUnchecked) ++uncheckedRows_;
+}
+
+void CheckListView::onItemDeleting(int row) {
+  if (stateImage(list_, row) == kImageUnchecked) --uncheckedRows_;
 }
 
 void CheckListView::refreshHeaderImage() {
   if (!initialised_) return;
-  std::vector<int> images;
-  const int n = rowCount();
-  images.reserve(static_cast<size_t>(n));
-  for (int row = 0; row < n; ++row) {
-    const int image = stateImage(list_, row);
-    images.push_back(image);
-    if (image == kImageUnchecked) break;  // enough to know
-  }
-  setHeaderImage(headerImageForRows(images));
+  const int image = uncheckedRows_ > 0 ? kImageUnchecked : kImageChecked;
+  // Setting a header item lays the list out again: only when it changes.
+  if (image != headerImage()) setHeaderImage(image);
 }
 
 int CheckListView::rowCount() const { return list_ ? ListView_GetItemCount(list_) : 0; }
@@ -151,6 +161,7 @@ void CheckListView::deleteRow(int index) {
 }
 void CheckListView::deleteAllRows() {
   ListView_DeleteAllItems(list_);
+  uncheckedRows_ = 0;
   refreshHeaderImage();
 }
 

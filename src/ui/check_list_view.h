@@ -38,6 +38,10 @@ class CheckListView {
 
   void onHeaderItemClick(int item);
   void onItemChanged(const NMLISTVIEW& change);
+  // The list's own notifications of a new row and of a row about to go,
+  // which keep the count of unchecked rows.
+  void onItemInserted(int row);
+  void onItemDeleting(int row);
 
   // Row helpers (UTF-8 texts).
   int rowCount() const;
@@ -54,11 +58,14 @@ class CheckListView {
   static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR data);
   void setHeaderImage(int image);
-  // The header box as the rows' check marks say.
+  // The header box as the count of unchecked rows says.
   void refreshHeaderImage();
 
   HWND list_ = nullptr;
   bool initialised_ = false;
+  // Rows whose state image is "unchecked", kept from the list's
+  // notifications, so that no change has to read every row.
+  int uncheckedRows_ = 0;
   HIMAGELIST images_ = nullptr;
 };
 

@@ -117,9 +117,14 @@ bool Dialog::handleShared(UINT message, WPARAM, LPARAM lParam, INT_PTR* result) 
   }
   if (message == WM_NOTIFY) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header->code == LVN_ITEMCHANGED)
-      if (CheckListView* list = CheckListView::of(header->hwndFrom))
-        list->onItemChanged(*reinterpret_cast<const NMLISTVIEW*>(lParam));
+    const UINT code = header->code;
+    if (code == LVN_ITEMCHANGED || code == LVN_INSERTITEM || code == LVN_DELETEITEM)
+      if (CheckListView* list = CheckListView::of(header->hwndFrom)) {
+        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (code == LVN_ITEMCHANGED) list->onItemChanged(change);
+        if (code == LVN_INSERTITEM) list->onItemInserted(change.iItem);
+        if (code == LVN_DELETEITEM) list->onItemDeleting(change.iItem);
+      }
   }
   return false;
 }
@@ -146,7 +151,12 @@ INT_PTR CALLBACK Dialog::dialogProc(HWND window, UINT message, WPARAM wParam, LP
     return TRUE;
   }
   const Entry* entry = self->find(message, wParam, lParam);
-  if (!entry) return FALSE;
+  if (!entry) {
+    INT_PTR result = 0;
+    if (message < 0xC000 || !self->onUnlistedMessage(message, wParam, lParam, &result)) return FALSE;
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+    return TRUE;
+  }
   const INT_PTR result = entry->handler(*self, wParam, lParam);
   if (message == WM_INITDIALOG) return result;
   // Control-colour requests want the brush as the dialog procedure's result.

@@ -68,6 +68,9 @@ class Dialog {
 
  protected:
   virtual std::span<const Entry> messageTable() const = 0;
+  // A message the table cannot name (a registered one): true when handled,
+  // with its result.
+  virtual bool onUnlistedMessage(UINT /*message*/, WPARAM, LPARAM, INT_PTR* /*result*/) { return false; }
 
   template <class D, INT_PTR (D::*Method)(WPARAM, LPARAM)>
   static INT_PTR bind(Dialog& self, WPARAM wParam, LPARAM lParam) {

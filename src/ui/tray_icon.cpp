@@ -96,6 +96,18 @@ bool TrayIcon::remove() {
   return removed;
 }
 
+bool TrayIcon::addAgain() {
+  if (!enabled_) return false;
+  NOTIFYICONDATAW again = record_;
+  again.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  return Shell_NotifyIconW(NIM_ADD, &again) != FALSE;
+}
+
+UINT TrayIcon::taskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 std::string TrayIcon::tip() const { return text::narrow(record_.szTip); }
 
 HMENU TrayIcon::prepareMenu(UINT menuId, HMENU* popup) const {

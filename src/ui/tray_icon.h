@@ -31,6 +31,10 @@ class TrayIcon {
   bool setIconHandle(HICON icon);
   bool setTip(const std::string& tipText);
   bool remove();
+  // Adds the icon again as it is (the shell lost it: Explorer restarted).
+  bool addAgain();
+  // The message the shell broadcasts when the task bar is made anew.
+  static UINT taskbarCreatedMessage();
 
   bool enabled() const { return enabled_; }
   std::string tip() const;

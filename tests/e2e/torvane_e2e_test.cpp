@@ -34,6 +34,23 @@ constexpr wchar_t kAgentTitle[] = L"Torvane RealTime System™";
 
 std::wstring w(const std::string& s) { return text::widen(s); }
 
+bool hasVisibleWindow(DWORD processId) {
+  struct Search {
+    DWORD id;
+    bool found = false;
+  } search{processId};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == s->id && IsWindowVisible(window)) s->found = true;
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 class TorvaneProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,8 +128,18 @@ TEST_F(TorvaneProgram, PublishesItsWindowAndASecondStartBringsItForward) {
 
   Program second;
   ASSERT_TRUE(second.start(programExe_, ""));
+  // The second start shows nothing of its own, at any moment of its life.
+  bool secondShowedAWindow = false;
+  waitFor([&] {
+    secondShowedAWindow = secondShowedAWindow || hasVisibleWindow(second.id());
+    return !second.running();
+  }, 20000);
   EXPECT_EQ(second.waitForExit(20000), 0);
+  EXPECT_FALSE(secondShowedAWindow);
+  // The first comes up restored and in front.
   EXPECT_TRUE(waitFor([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == window; }, 5000));
   EXPECT_EQ(store_.readString(keys::kRoot, keys::kMain, keys::value::kHwnd, "0"), published);
   EXPECT_TRUE(first.running());
   exitThroughTray(first, window);

@@ -7,12 +7,13 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/window_texts.h"
+#include "shell/window_texts.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "gui/gui_harness.h"
@@ -21,6 +22,7 @@
 #include "platform/win32/win32_registry.h"
 #include "scan/database_writer.h"
 #include "scan/win32/scan_page.h"
+#include "scan/win32/startup_database.h"
 #include "settings/key_layout.h"
 #include "support/main_window_stand_in.h"
 #include "support/remote_window.h"
@@ -30,8 +32,8 @@
 
 namespace {
 
-using app::Page;
-namespace cmd = app::command;
+using shell::Page;
+namespace cmd = shell::command;
 
 const char* const kTouchedValues[] = {
     keys::value::kHwnd, keys::value::kQuickScan, keys::value::kFullScan, keys::value::kLastScanDate,
@@ -59,7 +61,7 @@ class MainWindowGui : public gui::MainWindowFixture {
 
   std::vector<int> visiblePageControls() const {
     std::vector<int> ids;
-    for (int id : app::allPageControls())
+    for (int id : shell::allPageControls())
       if (IsWindowVisible(GetDlgItem(window_->window(), id))) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -79,7 +81,7 @@ TEST_F(MainWindowGui, FrameControlsAndTheInformationPage) {
   HWND w = open();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(window_->firstInstance());
-  EXPECT_EQ(gui::windowText(w), app::kProductCaption);
+  EXPECT_EQ(gui::windowText(w), shell::kProductCaption);
   RECT frame;
   GetWindowRect(w, &frame);
   EXPECT_EQ(frame.left, 0);
@@ -91,25 +93,25 @@ TEST_F(MainWindowGui, FrameControlsAndTheInformationPage) {
             settings::handleText(reinterpret_cast<intptr_t>(w)));
 
   // Every control where the layout puts it, whatever the template says.
-  for (const app::ControlPlace& p : app::controlPlaces()) {
+  for (const shell::ControlPlace& p : shell::controlPlaces()) {
     HWND control = GetDlgItem(w, p.id);
     ASSERT_NE(control, nullptr) << p.id;
     RECT r;
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
-    const int width = p.id == 1033 ? app::headingPlace(Page::Information).width : p.width;
+    const int width = p.id == 1033 ? shell::headingPlace(Page::Information).width : p.width;
     EXPECT_EQ(std::vector<long>({r.left, r.top, r.right - r.left, r.bottom - r.top}),
               std::vector<long>({p.x, p.y, width, p.height}))
         << p.id;
   }
-  for (int id : app::hiddenLists()) {
+  for (int id : shell::hiddenLists()) {
     ASSERT_NE(GetDlgItem(w, id), nullptr) << id;
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(w, id))) << id;
   }
-  for (int id : app::frameControls()) EXPECT_TRUE(IsWindowVisible(GetDlgItem(w, id))) << id;
+  for (int id : shell::frameControls()) EXPECT_TRUE(IsWindowVisible(GetDlgItem(w, id))) << id;
 
   EXPECT_EQ(window_->page(), Page::Information);
-  EXPECT_EQ(visiblePageControls(), sorted(app::pageControls(Page::Information)));
+  EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Information)));
   EXPECT_EQ(gui::controlText(w, 1004), "DB버전 : GUI 시험 데이터베이스 (2026.12.11)");
   EXPECT_EQ(gui::controlText(w, 1005), "마지막 DB 업데이트 일자 :2026-12-11");
   EXPECT_EQ(gui::controlText(w, 1006), "검사가 한번도 실행되지 않았습니다.");
@@ -148,11 +150,11 @@ TEST_F(MainWindowGui, PageSwitchesShowTheirControlsAndTheBusyRuleRefuses) {
   for (const Step& s : steps) {
     command(s.command);
     EXPECT_EQ(window_->page(), s.page) << s.command;
-    EXPECT_EQ(visiblePageControls(), sorted(app::pageControls(s.page))) << s.command;
-    if (app::isToolsPage(s.page)) {
+    EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(s.page))) << s.command;
+    if (shell::isToolsPage(s.page)) {
       RECT r;
       GetWindowRect(GetDlgItem(w, 1033), &r);
-      EXPECT_EQ(r.right - r.left, app::headingPlace(s.page).width) << s.command;
+      EXPECT_EQ(r.right - r.left, shell::headingPlace(s.page).width) << s.command;
     }
     if (s.page == Page::Scan) {
       EXPECT_EQ(gui::controlText(w, 1016), "진행정보 : 대기상태");
@@ -172,10 +174,10 @@ TEST_F(MainWindowGui, PageSwitchesShowTheirControlsAndTheBusyRuleRefuses) {
   window_->context().flags.busy = 1;
   gui::MessageBoxSeen seen;
   ASSERT_TRUE(gui::answerMessageBox(w, WM_COMMAND, cmd::kTabTools, 0, &seen));
-  EXPECT_EQ(seen.text, app::kBusyMessage);
+  EXPECT_EQ(seen.text, shell::kBusyMessage);
   EXPECT_EQ(seen.owner, w);
   EXPECT_EQ(window_->page(), Page::Scan);
-  EXPECT_EQ(visiblePageControls(), sorted(app::pageControls(Page::Scan)));
+  EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Scan)));
 
   // The help menu still opens: "홈페이지 바로가기", a separator, "프로그램 정보".
   std::vector<UINT> helpItems;
@@ -311,7 +313,7 @@ TEST_F(MainWindowGui, TrayIconTipMenusAndDoubleClick) {
   HWND w = open();
   ui::TrayIcon& tray = window_->tray();
   ASSERT_TRUE(tray.enabled());
-  EXPECT_EQ(tray.tip(), ui::cutTrayTip(app::trayTipText("GUI 시험 데이터베이스 (2026.12.11)", "2026-12-11")));
+  EXPECT_EQ(tray.tip(), ui::cutTrayTip(shell::trayTipText("GUI 시험 데이터베이스 (2026.12.11)", "2026-12-11")));
   EXPECT_EQ(tray.tip().rfind("Torvane AntiVirus 2008™\nDB버전 : GUI", 0), 0u);
 
   // A right click shows menu 160: "열기" bold, the two option check marks.
@@ -353,6 +355,60 @@ TEST_F(MainWindowGui, TrayIconTipMenusAndDoubleClick) {
   command(cmd::kTraySettings);
   EXPECT_TRUE(IsWindowVisible(w));
   EXPECT_EQ(window_->page(), Page::Options);
+}
+
+// Whether the shell holds the window's tray icon: only an icon it holds
+// can be modified.
+bool trayHoldsIcon(HWND w) {
+  NOTIFYICONDATAW probe{};
+  probe.cbSize = sizeof probe;
+  probe.hWnd = w;
+  probe.uID = app::kTrayMenu;
+  probe.uFlags = 0;
+  return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
+}
+
+TEST_F(MainWindowGui, TrayIconComesBackWhenTheTaskBarIsMadeAgainAndGoesOnExit) {
+  HWND w = open();
+  ASSERT_TRUE(window_->tray().enabled());
+  ASSERT_TRUE(trayHoldsIcon(w));
+  // Explorer ended: its task bar took our icon with it.
+  NOTIFYICONDATAW lost{};
+  lost.cbSize = sizeof lost;
+  lost.hWnd = w;
+  lost.uID = app::kTrayMenu;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &lost));
+  ASSERT_FALSE(trayHoldsIcon(w));
+  // The new task bar announces itself to every top-level window.
+  SendMessageW(w, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(trayHoldsIcon(w));
+  EXPECT_EQ(window_->tray().tip().rfind("Torvane AntiVirus 2008™", 0), 0u);
+
+  window_->close();
+  gui::pump(100);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_FALSE(trayHoldsIcon(w)) << "the exit removes the icon";
+}
+
+// COM is initialised once on the window's thread (a fresh thread here, so
+// nothing else on it did).
+TEST_F(MainWindowGui, ComIsInitialisedOnTheWindowsThread) {
+  HRESULT before = E_FAIL, during = E_FAIL;
+  std::thread thread([&] {
+    before = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(before)) CoUninitialize();
+    {
+      app::MainWindow window("");
+      ASSERT_NE(window.create(), nullptr);
+      during = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+      if (SUCCEEDED(during)) CoUninitialize();
+      window.close();
+      EXPECT_TRUE(window.waitForWorkers(30000));
+    }
+  });
+  thread.join();
+  EXPECT_EQ(before, S_OK);
+  EXPECT_EQ(during, S_FALSE) << "S_OK means the window's thread had no COM";
 }
 
 TEST_F(MainWindowGui, ProgramInformationWindow) {
@@ -483,6 +539,38 @@ TEST_F(MainWindowGui, ProcessListSelectionFollowsTheClickedCheckBox) {
   clickBox(1);
   EXPECT_FALSE(list.checked(1));
   EXPECT_TRUE(selected().empty());
+}
+
+// A database large enough that the tables are still loading when Scan and
+// Stop are clicked: the Stop ends the scan, and the tables still come whole.
+TEST_F(MainWindowGui, AScanStoppedWhileTheTablesLoadLeavesThemWhole) {
+  constexpr int kDefinitions = 20000, kDigests = 150000;
+  scan::DatabaseContent content;
+  content.version = "GUI (2026.12.13)";
+  for (int i = 0; i < kDefinitions; ++i)
+    content.definitions.push_back(
+        {"P" + std::to_string(i), "웜", {{"C:\\no\\p" + std::to_string(i) + ".exe", "default", "파일"}}, {}, 0});
+  for (int i = 0; i < kDigests; ++i)
+    content.digestDefinitions.push_back(
+        {"M" + std::to_string(i), "웜", {{"m" + std::to_string(i) + ".exe", "123", std::string(32, 'A')}}, 0});
+  ASSERT_TRUE(fileio::writeWholeFile(database_, scan::writeDatabase(content)));
+  store_.writeString(keys::kRoot, keys::kMain, keys::value::kQuickScan, "1");
+  store_.writeString(keys::kRoot, keys::kMain, keys::value::kFullScan, "0");
+  window_ = std::make_unique<app::MainWindow>("");
+  HWND w = window_->create();
+  gui::pump(50);
+  SendMessageW(w, WM_COMMAND, cmd::kTabScan, 0);
+  SendMessageW(w, WM_COMMAND, cmd::kScan, 0);
+  SendMessageW(w, WM_COMMAND, cmd::kStop, 0);
+  // The stopped scan's closing message, from its worker.
+  HWND box = nullptr;
+  ASSERT_TRUE(gui::pumpUntil([&] { return (box = testing_support::findOwnedWindow(w)) != nullptr; }, 60000));
+  EXPECT_NE(gui::controlText(box, 0xFFFF).find("악성코드가 발견되지 않았습니다."), std::string::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(gui::pumpUntil([&] { return window_->waitForWorkers(0); }, 60000));
+  const scan::StartupDatabase& tables = window_->context().database();
+  EXPECT_EQ(tables.processes().size(), static_cast<size_t>(kDefinitions));
+  EXPECT_EQ(tables.digests().size(), static_cast<size_t>(kDigests));
 }
 
 TEST_F(MainWindowGui, AutoMenuScansWhenTheScanPageOpens) {

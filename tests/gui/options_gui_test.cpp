@@ -69,6 +69,28 @@ TEST_F(OptionsGui, PageShowsTheLoadedOptions) {
   testing_support::saveScreenshot(w, "options_page");
 }
 
+// The heading is the options page's own, whatever page showed before and
+// whichever way the page is entered.
+TEST_F(OptionsGui, EnteringThePageShowsItsHeading) {
+  const std::string heading = "아래 선택하고자 하는 항목을 클릭하시면 환경설정 값이 바로 적용됩니다.";
+  struct Route {
+    int before;  // the page shown first (0: the information page)
+    int enter;   // tab 1047 or tray command 32781
+  };
+  const Route routes[] = {{0, 1047}, {1042, 1047}, {1043, 1047}, {1045, 32781}, {1014, 32781}};
+  HWND w = open();
+  for (const Route& r : routes) {
+    SCOPED_TRACE(std::to_string(r.before) + " then " + std::to_string(r.enter));
+    SendMessageW(w, WM_COMMAND, r.before ? r.before : 1011, 0);
+    gui::pump(100);
+    SendMessageW(w, WM_COMMAND, r.enter, 0);
+    gui::pump(100);
+    EXPECT_EQ(window_->page(), shell::Page::Options);
+    EXPECT_EQ(gui::controlText(w, 1033), heading);
+  }
+  testing_support::saveScreenshot(w, "options_heading");
+}
+
 TEST_F(OptionsGui, ScanLocationDialogWritesOnlyOnApply) {
   set(keys::value::kScanPath, "0");
   HWND w = open();

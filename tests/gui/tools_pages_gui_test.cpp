@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/win32/main_window.h"
-#include "app/window_texts.h"
+#include "shell/window_texts.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "gui/gui_harness.h"
@@ -34,9 +34,9 @@
 
 namespace {
 
-using app::Page;
+using shell::Page;
 using platform::RootKey;
-namespace cmd = app::command;
+namespace cmd = shell::command;
 
 constexpr int kEndProcess = 1052;
 constexpr int kBlock = 1049;
@@ -288,7 +288,7 @@ TEST_F(ToolsPagesGui, FileTypeDialogShowsAndWritesTheSwitches) {
   ASSERT_NE(d, nullptr);
   ShowWindow(d, SW_SHOW);
   gui::pump(200);
-  EXPECT_EQ(gui::windowText(d), app::kProductCaption);
+  EXPECT_EQ(gui::windowText(d), shell::kProductCaption);
   ui::CheckListView& types = dialog.list();
   ASSERT_EQ(types.rowCount(), 11);
   const auto table = tools::junkExtensions();
@@ -622,7 +622,7 @@ TEST_F(ToolsPagesGui, AddOnsSwitchedOffDisappearAndComeBackAfterRecovery) {
   // Recovery asks first; "No" changes nothing.
   ASSERT_TRUE(answer(main, kRecover, &seen, IDNO));
   EXPECT_EQ(seen.text, "IE 플러그인을 복구 하시겠습니까?");
-  EXPECT_EQ(seen.caption, app::kProductCaption);
+  EXPECT_EQ(seen.caption, shell::kProductCaption);
   EXPECT_FALSE(listed("Torvane GUI Helper"));
   // "Yes": the question, then the closing message.
   std::thread closer([&] {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <set>
 
-#include "app/command_table.h"
-#include "app/main_window_layout.h"
-#include "app/window_texts.h"
+#include "shell/command_table.h"
+#include "shell/main_window_layout.h"
+#include "shell/window_texts.h"
 #include "common/text.h"
 #include "common/web_address.h"
 #include "ui/check_box_rules.h"
@@ -16,10 +16,10 @@
 
 namespace {
 
-using app::Page;
+using shell::Page;
 
 bool shows(Page page, int id) {
-  const auto ids = app::pageControls(page);
+  const auto ids = shell::pageControls(page);
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
@@ -46,13 +46,13 @@ TEST(PageTable, EachPageShowsItsControlsAndNoOther) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.page));
-    EXPECT_EQ(app::pageBackground(c.page), c.background);
-    const auto ids = app::pageControls(c.page);
+    EXPECT_EQ(shell::pageBackground(c.page), c.background);
+    const auto ids = shell::pageControls(c.page);
     EXPECT_EQ(std::set<int>(ids.begin(), ids.end()), std::set<int>(c.shown.begin(), c.shown.end()));
     // 1027 shows only while a scan runs; the frame and the data lists never hide or show with a page.
     EXPECT_FALSE(shows(c.page, 1027));
-    for (int id : app::frameControls()) EXPECT_FALSE(shows(c.page, id)) << id;
-    for (int id : app::hiddenLists()) EXPECT_FALSE(shows(c.page, id)) << id;
+    for (int id : shell::frameControls()) EXPECT_FALSE(shows(c.page, id)) << id;
+    for (int id : shell::hiddenLists()) EXPECT_FALSE(shows(c.page, id)) << id;
   }
 }
 
@@ -67,22 +67,22 @@ TEST(PageTable, PlacesAndTheHeadingWidthPerPage) {
       {1076, 60, 400, 200, 13},  {1085, 300, 280, 200, 13},
   };
   for (const Case& c : cases) {
-    const auto place = app::placeOf(c.id);
+    const auto place = shell::placeOf(c.id);
     ASSERT_TRUE(place) << c.id;
     EXPECT_EQ(std::tie(place->x, place->y, place->width, place->height),
               std::tie(c.x, c.y, c.width, c.height))
         << c.id;
   }
-  EXPECT_EQ(app::headingPlace(Page::Optimisation).width, 100);
+  EXPECT_EQ(shell::headingPlace(Page::Optimisation).width, 100);
   for (Page p : {Page::ActiveX, Page::Process, Page::Startup, Page::Plugins})
-    EXPECT_EQ(app::headingPlace(p).width, 300);
-  EXPECT_EQ(app::headingPlace(Page::Options).width, 500);
+    EXPECT_EQ(shell::headingPlace(p).width, 300);
+  EXPECT_EQ(shell::headingPlace(Page::Options).width, 500);
   // Every skinned button has a place.
-  for (const app::ButtonSkin& skin : app::buttonSkins()) EXPECT_TRUE(app::placeOf(skin.id)) << skin.id;
+  for (const shell::ButtonSkin& skin : shell::buttonSkins()) EXPECT_TRUE(shell::placeOf(skin.id)) << skin.id;
 }
 
 TEST(CommandTable, EveryCommandOfTheWindowIsRoutedOnce) {
-  using O = app::CommandOwner;
+  using O = shell::CommandOwner;
   const std::pair<int, O> expected[] = {
       {1010, O::Frame},  {1011, O::Frame},   {1012, O::Frame},  {1013, O::Update},
       {1014, O::Frame},  {1015, O::Frame},   {1021, O::ScanPage}, {1022, O::ScanPage},
@@ -98,26 +98,26 @@ TEST(CommandTable, EveryCommandOfTheWindowIsRoutedOnce) {
       {32787, O::Options}, {2, O::Frame},
   };
   for (const auto& [id, owner] : expected) {
-    const auto got = app::ownerOf(id);
+    const auto got = shell::ownerOf(id);
     ASSERT_TRUE(got) << id;
     EXPECT_EQ(*got, owner) << id;
   }
   std::set<int> ids;
-  for (const app::CommandRoute& r : app::commandRoutes()) EXPECT_TRUE(ids.insert(r.id).second) << r.id;
+  for (const shell::CommandRoute& r : shell::commandRoutes()) EXPECT_TRUE(ids.insert(r.id).second) << r.id;
   EXPECT_EQ(ids.size(), std::size(expected));
-  EXPECT_FALSE(app::ownerOf(1048));  // a list click is a notification, not a command
+  EXPECT_FALSE(shell::ownerOf(1048));  // a list click is a notification, not a command
 }
 
 TEST(LabelColours, GreyGreenRedAndUnchanged) {
   for (int id : {1000, 1003, 1006, 1009, 1016, 1020, 1027, 1033, 1040})
-    EXPECT_EQ(app::labelColour(id), 0x00817F89u) << id;
-  EXPECT_EQ(app::labelColour(1004), 0x0025C225u);
-  EXPECT_EQ(app::labelColour(1005), 0x006666CCu);
-  for (int id : {1055, 1085, 1021, 1041}) EXPECT_FALSE(app::labelColour(id)) << id;
+    EXPECT_EQ(shell::labelColour(id), 0x00817F89u) << id;
+  EXPECT_EQ(shell::labelColour(1004), 0x0025C225u);
+  EXPECT_EQ(shell::labelColour(1005), 0x006666CCu);
+  for (int id : {1055, 1085, 1021, 1041}) EXPECT_FALSE(shell::labelColour(id)) << id;
 }
 
 TEST(TrayTip, CutAt63BytesOfItsCp949FormWithoutSplittingACharacter) {
-  const std::string tip = app::trayTipText("v1 (2026.12.10)", "2026-12-10");
+  const std::string tip = shell::trayTipText("v1 (2026.12.10)", "2026-12-10");
   EXPECT_EQ(tip, "Torvane AntiVirus 2008™\nDB버전 : v1 (2026.12.10)\n업데이트 일자 : 2026-12-10");
   struct Case {
     std::string in, out;
@@ -166,10 +166,10 @@ TEST(WebAddress, OnlyHttpAndHttpsAddressesAreOpened) {
 }
 
 TEST(ServerUrl, StoredAddressOrTheDefault) {
-  EXPECT_EQ(app::serverUrlFrom("default"), app::kDefaultServerUrl);
-  EXPECT_EQ(app::serverUrlFrom("ftp://x"), app::kDefaultServerUrl);
-  EXPECT_EQ(app::serverUrlFrom("https://update.example.com/"), "https://update.example.com");
-  EXPECT_EQ(app::serverUrlFrom(" http://localhost:9000 "), "http://localhost:9000");
+  EXPECT_EQ(shell::serverUrlFrom("default"), shell::kDefaultServerUrl);
+  EXPECT_EQ(shell::serverUrlFrom("ftp://x"), shell::kDefaultServerUrl);
+  EXPECT_EQ(shell::serverUrlFrom("https://update.example.com/"), "https://update.example.com");
+  EXPECT_EQ(shell::serverUrlFrom(" http://localhost:9000 "), "http://localhost:9000");
 }
 
 TEST(HeaderBox, ClickFlipsAndRowsDecide) {

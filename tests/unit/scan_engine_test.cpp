@@ -390,8 +390,9 @@ TEST(ScanStop, DuringTheDatabasePhaseTheScanRunsToItsEnd) {
   EXPECT_EQ(h.engine.examinedFiles(), 0);
   ASSERT_EQ(h.observer.messages.size(), 1u);
   EXPECT_EQ(h.observer.messages[0], scan::texts::scanFinished(2, "00:00:07"));
-  EXPECT_EQ(h.flags.stopRequest.load(), 1) << "stays set until the next scan";
+  EXPECT_EQ(h.flags.stopRequest.load(), 1) << "stays set until the next Scan click";
   h.observer.onLabel = nullptr;
+  h.flags.stopRequest = 0;  // what the Scan click does
   ASSERT_TRUE(h.scan(false));
   EXPECT_EQ(h.flags.stopRequest.load(), 0);
   EXPECT_EQ(h.observer.rows.size(), 5u);
@@ -419,6 +420,23 @@ TEST(ScanStop, PressedBeforeTheScanStartedStopsEveryPhaseAtItsFirstCheck) {
   EXPECT_EQ(h.engine.examinedFiles(), 0);
   ASSERT_EQ(h.observer.messages.size(), 1u);
   EXPECT_EQ(h.observer.messages[0], scan::texts::scanFinished(0, "00:00:01"));
+  EXPECT_EQ(h.flags.stopRequest.load(), 1);
+  EXPECT_EQ(h.flags.busy.load(), 0);
+}
+
+// A Stop that lands between the page's last look at the flag and the start
+// of the engine: no mark tells the engine, the flag alone must hold.
+TEST(ScanStop, AStopRequestSetBeforeRunIsNeverLowered) {
+  ScanHarness h;
+  h.files.addFile("C:\\f1", 1);
+  h.content.definitions.push_back(fileDefinition("D1", {{"C:\\f1", "default", "파일"}}));
+  h.files.addFile("C:\\Tree\\a", 1);
+  h.flags.stopRequest = 1;
+  h.flags.busy = 0;
+  ASSERT_TRUE(h.scan(true, "C:\\Tree"));
+  EXPECT_TRUE(h.observer.rows.empty());
+  EXPECT_EQ(h.engine.examinedFiles(), 0);
+  EXPECT_EQ(h.observer.messages.size(), 1u);
   EXPECT_EQ(h.flags.stopRequest.load(), 1);
   EXPECT_EQ(h.flags.busy.load(), 0);
 }

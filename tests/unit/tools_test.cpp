@@ -271,14 +271,25 @@ TEST(Killbits, TheListAndItsValues) {
   const auto entries = tools::parseKillbitList(
       "[TotalCount]\nCount=4\n[Torvane1]\nCLSID=Alpha#{A1}\n[Torvane2]\nCLSID=NoHash\n"
       "[Torvane4]\nCLSID=Beta#{B2}#ignored\n");
-  ASSERT_EQ(entries.size(), 4u);
+  ASSERT_EQ(entries.size(), 3u);  // Torvane3 is missing
   EXPECT_EQ(entries[0].name, "Alpha");
   EXPECT_EQ(entries[0].classId, "{A1}");
   EXPECT_EQ(entries[1].name, "NoHash");
   EXPECT_EQ(entries[1].classId, "");
-  EXPECT_EQ(entries[2].name, "");  // section missing
-  EXPECT_EQ(entries[3].classId, "{B2}");
+  EXPECT_EQ(entries[2].name, "Beta");
+  EXPECT_EQ(entries[2].classId, "{B2}");
   EXPECT_TRUE(tools::parseKillbitList("").empty());
+}
+
+// A mistyped count in a signed list: the walk costs what the file holds.
+TEST(Killbits, AHugeCountGivesOnlyTheSectionsPresent) {
+  const auto entries = tools::parseKillbitList(
+      "[TotalCount]\nCount=40000000\n[Torvane1]\nCLSID=Alpha#{A1}\n[Torvane2]\nCLSID=Beta#{B2}\n"
+      "[Torvane39999999]\nCLSID=Far#{F9}\n[Torvane40000001]\nCLSID=Beyond#{X}\n");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "Alpha");
+  EXPECT_EQ(entries[1].name, "Beta");
+  EXPECT_EQ(entries[2].name, "Far");
 }
 
 TEST(Killbits, StatesReadFromBothViewsAndWritesGoToBoth) {
@@ -357,15 +368,17 @@ TEST(StartupList, RowsOfTheThreeKeysAreDeletedFromTheirOwnKey) {
   store.writeString(RootKey::CurrentUser, hklm, "Same", "C:\\u.exe");
   store.writeString(RootKey::LocalMachine, wow, "Old", "C:\\o.exe");
   const auto rows = tools::startupRows(registry);
+  // Read HKLM, its 32-bit view, then HKCU: the list puts the last read on
+  // top, so the user's rows stand above all of the machine's.
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].keyText, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
-  EXPECT_EQ(rows[1].keyText, "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
-  EXPECT_EQ(rows[1].data, "C:\\u.exe");
-  EXPECT_EQ(rows[2].keyText, std::string("HKEY_LOCAL_MACHINE\\") + wow);
-  EXPECT_TRUE(tools::deleteStartupRow(store, rows[1]));
+  EXPECT_EQ(rows[1].keyText, std::string("HKEY_LOCAL_MACHINE\\") + wow);
+  EXPECT_EQ(rows[2].keyText, "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+  EXPECT_EQ(rows[2].data, "C:\\u.exe");
+  EXPECT_TRUE(tools::deleteStartupRow(store, rows[2]));
   EXPECT_TRUE(store.valueExists(RootKey::LocalMachine, hklm, "Same"));
   EXPECT_FALSE(store.valueExists(RootKey::CurrentUser, hklm, "Same"));
-  EXPECT_TRUE(tools::deleteStartupRow(store, rows[2]));
+  EXPECT_TRUE(tools::deleteStartupRow(store, rows[1]));
   EXPECT_FALSE(store.valueExists(RootKey::LocalMachine, wow, "Old"));
   EXPECT_FALSE(tools::deleteStartupRow(store, {"HKEY_CLASSES_ROOT\\X", "v", ""}));
   EXPECT_EQ(registry.openHandles(), 0);

@@ -1,12 +1,13 @@
 #include "app/win32/main_window.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
 #include "app/win32/program_info_window.h"
-#include "app/window_texts.h"
+#include "shell/window_texts.h"
 #include "common/text.h"
 #include "platform/win32/system_folders.h"
 #include "realtime/win32/real_time_front_end.h"
@@ -25,20 +26,48 @@
 #include "update/win32/update_page.h"
 
 namespace app {
+
+using namespace shell;
+
 namespace {
 
 namespace cmd = command;
 
 constexpr wchar_t kMutexName[] = L"Torvane by Ruvik";
+// Marks the main window while it is open (not while it closes), for a
+// second instance to find it among windows of the same title.
+constexpr wchar_t kOpenWindowProperty[] = L"Torvane.MainWindow.Open";
 constexpr UINT_PTR kBootTimer = 1;
 constexpr UINT_PTR kElapsedTimer = 2;
 constexpr int kHelpMenu = 158;
 constexpr int kProcessList = 1051;
 constexpr int kActiveXList = 1048;
-// How long a second instance waits for the first one's window to appear.
-constexpr DWORD kFirstWindowWaitMs = 3000;
+// How long a second instance waits for the first one's window to appear,
+// or for a closing first instance to end (its exit is bounded well below).
+constexpr ULONGLONG kOtherInstanceWaitMs = 15000;
+constexpr DWORD kOtherInstancePollMs = 50;
 // How long the exit waits for the agent's windows to close.
 constexpr DWORD kAgentStopWaitMs = 3000;
+constexpr DWORD kWorkerPollMs = 10;
+
+// The open main window of the program, or nullptr.
+HWND findOpenMainWindow() {
+  struct Search {
+    std::wstring title = text::widen(kProductCaption);
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t title[64] = L"";
+        GetWindowTextW(w, title, 64);
+        if (s->title != title || !GetPropW(w, kOpenWindowProperty)) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 // The brush behind every label, made once for the life of the process.
 HBRUSH labelBrush() {
@@ -78,6 +107,7 @@ MainWindow::MainWindow(std::string commandLine) {
   context_.commandLine = std::move(commandLine);
   context_.store = &store_;
   context_.queue = &queue_;
+  context_.database_ = &database_;
   context_.startElapsedTimer = [this] {
     context_.elapsedSeconds = 0;
     SetTimer(window(), kElapsedTimer, 1000, nullptr);
@@ -85,17 +115,18 @@ MainWindow::MainWindow(std::string commandLine) {
   context_.showPage = [this](Page page) { return switchPage(page); };
   context_.currentPage = [this] { return page_; };
   context_.closeProgram = [this] { close(); };
-  context_.databaseTextsChanged = [this] {
-    tray_.setTip(trayTipText(context_.versionText, context_.lastUpdateText));
-  };
+  database_.onTextsChanged([this] {
+    tray_.setTip(trayTipText(database_.texts().version, database_.texts().lastUpdate));
+  });
   scanPage_ = std::make_unique<scan::ScanPage>(context_);
   informationPage_ = std::make_unique<update::InformationPage>(context_);
   toolsPages_ = std::make_unique<tools::ToolsPages>(context_);
-  owners_[CommandOwner::ScanPage] = scanPage_.get();
-  setOwner(CommandOwner::Optimisation, &toolsPages_->optimisation);
-  setOwner(CommandOwner::ActiveX, &toolsPages_->activeX);
-  setOwner(CommandOwner::ProcessStartup, &toolsPages_->processStartup);
-  setOwner(CommandOwner::Plugins, &toolsPages_->plugins);
+  addPage(*informationPage_, std::nullopt, {Page::Information});
+  addPage(*scanPage_, CommandOwner::ScanPage, {Page::Scan});
+  addPage(toolsPages_->optimisation, CommandOwner::Optimisation, {Page::Optimisation});
+  addPage(toolsPages_->activeX, CommandOwner::ActiveX, {Page::ActiveX});
+  addPage(toolsPages_->processStartup, CommandOwner::ProcessStartup, {});
+  addPage(toolsPages_->plugins, CommandOwner::Plugins, {});
   updatePage_ = std::make_unique<update::UpdatePage>(context_);
   notices_ = std::make_unique<update::NoticeService>(context_);
   settings::OptionHooks hooks;
@@ -106,10 +137,15 @@ MainWindow::MainWindow(std::string commandLine) {
   hooks.stopNoticePoll = [this] { notices_->stop(); };
   hooks.openFileTypeDialog = [this] { tools::FileTypeDialog(store_).run(window()); };
   optionsPage_ = std::make_unique<settings::OptionsPage>(context_, std::move(hooks));
-  setOwner(CommandOwner::Options, optionsPage_.get());
+  addPage(*optionsPage_, CommandOwner::Options, {Page::Options});
   setOwner(CommandOwner::Update, updatePage_.get());
   realTime_ = std::make_unique<realtime::RealTimeFrontEnd>(context_);
   setOwner(CommandOwner::RealTime, realTime_.get());
+}
+
+void MainWindow::addPage(WindowPage& page, std::optional<CommandOwner> owner, std::initializer_list<Page> shows) {
+  if (owner) setOwner(*owner, &page);
+  for (Page shown : shows) entered_[shown] = &page;
 }
 
 MainWindow::~MainWindow() {
@@ -142,17 +178,25 @@ std::span<const ui::Dialog::Entry> MainWindow::messageTable() const {
 
 // ---- Start-up ----------------------------------------------------------
 
+INT_PTR MainWindow::run() {
+  if (!takeSingleInstance()) return IDCANCEL;
+  return runModal(kMainDialog);
+}
+
+HWND MainWindow::create() { return takeSingleInstance() ? createModeless(kMainDialog) : nullptr; }
+
 INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   HWND w = window();
   context_.window = w;
+  SetPropW(w, kOpenWindowProperty, reinterpret_cast<HANDLE>(1));
+  // Once for the window's thread: the folder picker and the shell's URL
+  // handling expect it.
+  comInitialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
   queue_.attach(w);
   icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIcon), IMAGE_ICON,
                                         0, 0, LR_DEFAULTSIZE | LR_SHARED));
   SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-
-  if (!takeSingleInstance()) return FALSE;
-  firstInstance_ = true;
 
   store_.writeString(keys::kRoot, keys::kMain, keys::value::kHwnd,
                      settings::handleText(reinterpret_cast<intptr_t>(w)));
@@ -188,24 +232,25 @@ INT_PTR MainWindow::onFinishStartUp(WPARAM, LPARAM) {
   return 0;
 }
 
+// Before any window of this instance exists, so a second start shows
+// nothing. The other instance may be starting (its window appears soon) or
+// closing (its mutex goes soon): both are waited for, a bounded time.
 bool MainWindow::takeSingleInstance() {
-  mutex_ = CreateMutexW(nullptr, FALSE, kMutexName);
-  if (!mutex_ || GetLastError() != ERROR_ALREADY_EXISTS) return true;
-  CloseHandle(mutex_);
-  mutex_ = nullptr;
-  // The first instance may still be starting: give its window a moment to
-  // appear, then end this instance either way.
-  const std::wstring title = text::widen(kProductCaption);
-  HWND first = nullptr;
-  for (DWORD waited = 0; !(first = FindWindowW(nullptr, title.c_str())) && waited < kFirstWindowWaitMs;
-       waited += 50)
-    Sleep(50);
-  SendMessageW(window(), WM_COMMAND, IDCANCEL, 0);
-  if (first) {
-    ShowWindow(first, SW_RESTORE);
-    SetForegroundWindow(first);
+  if (mutex_) return true;
+  const ULONGLONG deadline = GetTickCount64() + kOtherInstanceWaitMs;
+  for (;;) {
+    mutex_ = CreateMutexW(nullptr, FALSE, kMutexName);
+    if (!mutex_ || GetLastError() != ERROR_ALREADY_EXISTS) return firstInstance_ = true;
+    CloseHandle(mutex_);
+    mutex_ = nullptr;
+    if (HWND first = findOpenMainWindow()) {
+      ShowWindow(first, SW_RESTORE);
+      SetForegroundWindow(first);
+      return false;
+    }
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kOtherInstancePollMs);
   }
-  return false;
 }
 
 void MainWindow::layOutControls() {
@@ -243,7 +288,7 @@ void MainWindow::setUpFrame() {
 }
 
 bool MainWindow::addTrayIcon() {
-  const std::string tip = trayTipText(context_.versionText, context_.lastUpdateText);
+  const std::string tip = trayTipText(database_.texts().version, database_.texts().lastUpdate);
   if (!tray_.create(this, kTrayCallback, tip, nullptr, kTrayMenu)) return false;
   tray_.setSecondRecord(this, kTrayCallback, tip, nullptr, kTrayReturnMenu);
   tray_.setIcon(kIcon);
@@ -251,46 +296,44 @@ bool MainWindow::addTrayIcon() {
 }
 
 void MainWindow::startTableLoaders() {
-  StartupTables& tables = context_.tables;
   // Both loaders build their tables from the database the information page reads.
-  const bool processes = tables.processLoader.start([this] {
-    StartupTables& t = context_.tables;
-    t.databaseReader.wait(INFINITE);
-    if (!t.database) return;
-    t.processes = scan::loadProcessDefinitions(*t.database, scan::currentItemPathContext(), &context_.flags);
-  });
-  if (!processes) SendMessageW(window(), WM_COMMAND, IDCANCEL, 0);
-  const bool digests = tables.digestLoader.start([this] {
-    StartupTables& t = context_.tables;
-    t.databaseReader.wait(INFINITE);
-    if (!t.database) return;
-    t.digests = scan::loadDigestDefinitions(*t.database, &context_.flags);
-  });
-  if (!digests) SendMessageW(window(), WM_COMMAND, IDCANCEL, 0);
+  if (!database_.startLoaders(scan::currentItemPathContext()))
+    SendMessageW(window(), WM_COMMAND, IDCANCEL, 0);
 }
 
 // ---- Shutdown ----------------------------------------------------------
 
-void MainWindow::close() { endDialog(IDCANCEL); }
+void MainWindow::close() {
+  // From here a new start waits for this instance to end.
+  if (window()) RemovePropW(window(), kOpenWindowProperty);
+  endDialog(IDCANCEL);
+}
 
 INT_PTR MainWindow::onDestroy(WPARAM, LPARAM) {
-  // A second instance that ends at once set nothing up and stops nothing:
-  // the agent belongs to the first one.
-  if (!firstInstance_) return 0;
+  RemovePropW(window(), kOpenWindowProperty);
   tray_.remove();
   notices_->closePopup();
   realTime_->closeAlerts();
   settings::stopAgent(kAgentStopWaitMs);
   // Workers that still run stop at their next step.
   context_.flags.stopRequest = 1;
+  database_.stopLoading();
+  if (comInitialised_) CoUninitialize();
+  comInitialised_ = false;
   return 0;
 }
 
+// One bound for all of them together: a worker stuck in a request must not
+// multiply it (the single-instance mutex is held until the process ends).
 bool MainWindow::waitForWorkers(uint32_t ms) const {
-  const StartupTables& t = context_.tables;
-  return scanPage_->waitForWorkers(ms) && toolsPages_->optimisation.waitForWorkers(ms) &&
-         t.databaseReader.wait(ms) && t.processLoader.wait(ms) && t.digestLoader.wait(ms) &&
-         updatePage_->wait(ms) && notices_->wait(ms);
+  const ULONGLONG deadline = GetTickCount64() + ms;
+  for (;;) {
+    if (scanPage_->waitForWorkers(0) && toolsPages_->optimisation.waitForWorkers(0) &&
+        database_.waitForWorkers(0) && updatePage_->wait(0) && notices_->wait(0))
+      return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kWorkerPollMs);
+  }
 }
 
 // ---- Commands ----------------------------------------------------------
@@ -332,14 +375,9 @@ void MainWindow::frameCommand(int id) {
       switchPage(Page::Options);
       break;
     case cmd::kTabInformation: switchPage(Page::Information); break;
-    case cmd::kTabScan:
-      if (switchPage(Page::Scan)) scanPage_->onEnter();
-      break;
+    case cmd::kTabScan: switchPage(Page::Scan); break;
     case cmd::kTabTools:
       if (switchPage(Page::Optimisation)) {
-        context_.setText(1033, "검색위치 : ");
-        context_.setText(1039, "대기상태");
-        context_.setText(1034, "검사항목 : ");
         context_.setText(1040, "대기상태");
         context_.setText(1035, "검사개수 : 0");
         if (store_.readString(keys::kRoot, keys::kMain, keys::value::kAutoMenu, keys::kDefault) == keys::kOn)
@@ -377,7 +415,7 @@ bool MainWindow::switchPage(Page page) {
   if (busy != 0) return false;
   page_ = page;
   showPageControls(page);
-  if (page == Page::Information) informationPage_->onEnter();
+  if (const auto entered = entered_.find(page); entered != entered_.end()) entered->second->onEnter();
   pagePicture_.make(window(), pageBackground(page), kPageWidth, kPageHeight);
   InvalidateRect(window(), nullptr, TRUE);
   return true;
@@ -482,6 +520,14 @@ INT_PTR MainWindow::onPaint(WPARAM, LPARAM) {
 }
 
 INT_PTR MainWindow::onQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<INT_PTR>(icon_); }
+
+bool MainWindow::onUnlistedMessage(UINT message, WPARAM, LPARAM, INT_PTR* result) {
+  if (message != ui::TrayIcon::taskbarCreatedMessage()) return false;
+  // Explorer started again: its new task bar has no icon of ours.
+  tray_.addAgain();
+  *result = 0;
+  return true;
+}
 
 INT_PTR MainWindow::onTrayCallback(WPARAM wParam, LPARAM lParam) {
   return tray_.onNotification(wParam, lParam);

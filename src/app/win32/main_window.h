@@ -10,10 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "app/command_table.h"
-#include "app/main_window_layout.h"
-#include "app/win32/window_page.h"
+#include "shell/command_table.h"
+#include "shell/main_window_layout.h"
+#include "shell/win32/window_page.h"
 #include "platform/win32/win32_registry.h"
+#include "scan/win32/startup_database.h"
 #include "ui/dialog.h"
 #include "ui/shell.h"
 #include "ui/tray_icon.h"
@@ -53,10 +54,12 @@ class MainWindow final : public ui::Dialog {
   explicit MainWindow(std::string commandLine);
   ~MainWindow() override;
 
-  // Runs the window modally; returns when the program ends.
-  INT_PTR run() { return runModal(kMainDialog); }
-  // The window without a loop of its own, for tests (they pump messages).
-  HWND create() { return createModeless(kMainDialog); }
+  // Runs the window modally; returns when the program ends. A second
+  // instance makes no window: it brings the first one forward and returns.
+  INT_PTR run();
+  // The window without a loop of its own, for tests (they pump messages);
+  // nullptr for a second instance.
+  HWND create();
 
   // Ends the program's loop: the cancel command.
   void close();
@@ -66,9 +69,9 @@ class MainWindow final : public ui::Dialog {
   std::optional<bool> commandChecked(int commandId) const override;
 
   // State for the tests.
-  Page page() const { return page_; }
+  shell::Page page() const { return page_; }
   bool firstInstance() const { return firstInstance_; }
-  WindowContext& context() { return context_; }
+  shell::WindowContext& context() { return context_; }
   ui::TrayIcon& tray() { return tray_; }
   scan::ScanPage& scanPage() { return *scanPage_; }
   tools::ToolsPages& toolsPages() { return *toolsPages_; }
@@ -76,10 +79,15 @@ class MainWindow final : public ui::Dialog {
   realtime::RealTimeFrontEnd& realTime() { return *realTime_; }
 
   // Lets a subsystem take over the commands of its owner in the table.
-  void setOwner(CommandOwner owner, WindowPage* page) { owners_[owner] = page; }
+  void setOwner(shell::CommandOwner owner, shell::WindowPage* page) { owners_[owner] = page; }
+  // Adds a page: the commands of `owner` go to it, and it is told when the
+  // window switches to each of `shows`.
+  void addPage(shell::WindowPage& page, std::optional<shell::CommandOwner> owner,
+               std::initializer_list<shell::Page> shows);
 
  protected:
   std::span<const Entry> messageTable() const override;
+  bool onUnlistedMessage(UINT message, WPARAM, LPARAM, INT_PTR* result) override;
 
  private:
   INT_PTR onInitDialog(WPARAM, LPARAM);
@@ -109,15 +117,16 @@ class MainWindow final : public ui::Dialog {
   void startTableLoaders();
 
   void frameCommand(int id);
-  bool switchPage(Page page);  // with the busy rule
-  void showPageControls(Page page);
+  bool switchPage(shell::Page page);  // with the busy rule
+  void showPageControls(shell::Page page);
   void showWindow(bool shown);
   void showHelpMenu();
   void showProgramInformation();
   void openHomePage();
   void deleteOnActivePage();
 
-  WindowContext context_;
+  shell::WindowContext context_;
+  scan::StartupDatabase database_;
   win32::Win32Registry registry_;
   settings::RegistryStore store_{registry_};
   ui::UiQueue queue_{kUiQueueMessage};
@@ -129,11 +138,13 @@ class MainWindow final : public ui::Dialog {
   std::unique_ptr<update::UpdatePage> updatePage_;
   std::unique_ptr<update::NoticeService> notices_;
   std::unique_ptr<realtime::RealTimeFrontEnd> realTime_;
-  std::map<CommandOwner, WindowPage*> owners_;
+  std::map<shell::CommandOwner, shell::WindowPage*> owners_;
+  std::map<shell::Page, shell::WindowPage*> entered_;  // told when their page is shown
 
   HANDLE mutex_ = nullptr;
   bool firstInstance_ = false;
-  Page page_ = Page::Information;
+  bool comInitialised_ = false;
+  shell::Page page_ = shell::Page::Information;
   ui::LinkHover linkHover_;
   ui::Picture header_;
   ui::Picture pagePicture_;

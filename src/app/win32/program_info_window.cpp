@@ -2,10 +2,13 @@
 
 #include <windowsx.h>
 
-#include "app/main_window_layout.h"
+#include "shell/main_window_layout.h"
 #include "ui/skinned_window.h"
 
 namespace app {
+
+using namespace shell;
+
 namespace {
 
 constexpr int kBackground = 162;

@@ -5,16 +5,16 @@
 #include <memory>
 #include <vector>
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "realtime/win32/agent_alert_dialog.h"
 
 namespace realtime {
 
 inline constexpr int kTrustedZoneCommand = 32785;
 
-class RealTimeFrontEnd final : public app::WindowPage {
+class RealTimeFrontEnd final : public shell::WindowPage {
  public:
-  explicit RealTimeFrontEnd(app::WindowContext& context) : context_(context) {}
+  explicit RealTimeFrontEnd(shell::WindowContext& context) : context_(context) {}
   ~RealTimeFrontEnd() override { closeAlerts(); }
 
   void onCommand(int id) override;
@@ -29,7 +29,7 @@ class RealTimeFrontEnd final : public app::WindowPage {
   const std::vector<std::unique_ptr<AgentAlertDialog>>& alerts() const { return alerts_; }
 
  private:
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   std::vector<std::unique_ptr<AgentAlertDialog>> alerts_;
 };
 

@@ -2,13 +2,14 @@
 
 #include <windows.h>
 
-#include "app/command_table.h"
+#include "shell/command_table.h"
 #include "common/progress_throttle.h"
 #include "common/text.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "quarantine/win32/machine_quarantine.h"
 #include "scan/win32/item_path_win32.h"
+#include "scan/win32/startup_database.h"
 #include "scan/remedy.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
@@ -18,7 +19,7 @@
 namespace scan {
 namespace {
 
-namespace cmd = app::command;
+namespace cmd = shell::command;
 
 constexpr int kResultList = 1025;
 constexpr int kCurrentItem = 1027;
@@ -40,7 +41,7 @@ class ScanPage::ScanReports final : public ScanObserver {
  public:
   explicit ScanReports(ScanPage& page)
       : page_(page), throttle_(kLabelIntervalMs, [this](int id, const std::string& text) {
-          app::WindowContext& context = page_.context_;
+          shell::WindowContext& context = page_.context_;
           context.queue->post([&context, id, text] { context.setText(id, text); });
         }) {}
 
@@ -90,7 +91,7 @@ class ScanPage::RemedyReports final : public RemedyObserver {
     page_.context_.queue->post([page = &page_, index] { page->uncheckRow(index); });
   }
   void setLabel(ScanLabel label, const std::string& text) override {
-    app::WindowContext& context = page_.context_;
+    shell::WindowContext& context = page_.context_;
     context.queue->post([&context, label, text] { context.setText(static_cast<int>(label), text); });
   }
   void showMessage(const std::string& text) override {
@@ -158,18 +159,19 @@ void ScanPage::onScan() {
 
 void ScanPage::runScan(bool scanPathChecked) {
   // The tables are complete before the scan compares anything with them.
-  context_.tables.waitUntilLoaded();
+  const StartupDatabase& startup = context_.database();
+  startup.waitUntilLoaded();
   // The database as it is now: the start-up reading while the file is the
   // same, else a new reading (an update replaced it).
   win32::Win32FileSystem files;
-  std::shared_ptr<const DefinitionDatabase> database = context_.tables.database;
+  std::shared_ptr<const DefinitionDatabase> database = startup.reading();
   const std::string path = context_.databasePath();
-  if (!database || app::fileStamp(path) != context_.tables.databaseStamp)
+  if (!database || fileStamp(path) != startup.readingStamp())
     database = std::make_shared<const DefinitionDatabase>(DefinitionDatabase::load(files, path));
   ScanSetup setup;
   setup.database = database.get();
-  setup.processTable = &context_.tables.processes;
-  setup.digestTable = &context_.tables.digests;
+  setup.processTable = &startup.processes();
+  setup.digestTable = &startup.digests();
   setup.pathContext = currentItemPathContext();
   setup.fullScan = context_.scanType.full.load() == 1;
   setup.scanPathChecked = scanPathChecked;
@@ -179,7 +181,8 @@ void ScanPage::runScan(bool scanPathChecked) {
   win32::Win32Processes processes;
   ScanEngine engine({files, processes, *context_.store}, context_.flags);
   ScanReports reports(*this);
-  setup.stoppedBeforeStart = context_.flags.stopRequest.load() == 1;
+  // A Stop pressed while the scan prepared stays in the flag: the engine
+  // starts stopped.
   context_.scanPreparing = false;
   engine.run(setup, reports);
   reports.finish();
@@ -203,7 +206,7 @@ bool ScanPage::startRemedy(bool afterScan) {
   std::vector<ResultRow> rows = rows_;
   ui::CheckListView& list = context_.list(kResultList);
   for (size_t i = 0; i < rows.size(); ++i) rows[i].checked = list.checked(static_cast<int>(i));
-  const std::string countText = context_.definitionCountText;
+  const std::string countText = context_.database().texts().count;
   const bool started = remedyWorker_.start([this, afterScan, countText, rows = std::move(rows)]() mutable {
     // A remedy that starts as its scan ends lets the scan's last label texts
     // come first.

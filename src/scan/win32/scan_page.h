@@ -6,21 +6,22 @@
 #include <optional>
 #include <vector>
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "scan/result_row.h"
+#include "ui/worker.h"
 
 namespace scan {
 
-class ScanPage final : public app::WindowPage {
+class ScanPage final : public shell::WindowPage {
  public:
-  explicit ScanPage(app::WindowContext& context) : context_(context) {}
+  explicit ScanPage(shell::WindowContext& context) : context_(context) {}
   ~ScanPage() override;
 
   void onCommand(int id) override;
   std::optional<bool> commandChecked(int id) const override;
 
   // The entry texts of the page, and the automatic scan of "AutoMenu".
-  void onEnter();
+  void onEnter() override;
 
   void onScan();
   void onStop();
@@ -48,7 +49,7 @@ class ScanPage final : public app::WindowPage {
   void runScan(bool scanPathChecked);
   bool startRemedy(bool afterScan);
 
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   std::vector<ResultRow> rows_;
   ui::Worker scanWorker_;
   ui::Worker remedyWorker_;

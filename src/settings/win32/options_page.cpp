@@ -11,6 +11,8 @@ namespace settings {
 namespace {
 
 constexpr uint32_t kAgentStopWaitMs = 3000;
+constexpr int kHeading = 1033;
+constexpr const char* kHeadingText = "아래 선택하고자 하는 항목을 클릭하시면 환경설정 값이 바로 적용됩니다.";
 
 void run(const std::function<void()>& hook) {
   if (hook) hook();
@@ -24,13 +26,15 @@ std::string runningProgramPath() {
 
 }  // namespace
 
-OptionsPage::OptionsPage(app::WindowContext& context, OptionHooks hooks)
+OptionsPage::OptionsPage(shell::WindowContext& context, OptionHooks hooks)
     : context_(context), hooks_(std::move(hooks)), options_(*context.store, *this) {}
 
 void OptionsPage::onCommand(int id) {
   if (id == kTrayRealTime || id == kTrayAutoRun) options_.onTrayCommand(id);
   else options_.onBoxClicked(id);
 }
+
+void OptionsPage::onEnter() { context_.setText(kHeading, kHeadingText); }
 
 void OptionsPage::setBox(int boxId, bool checked) {
   SendDlgItemMessageW(context_.window, boxId, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);

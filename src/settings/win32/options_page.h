@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "settings/options.h"
 
 namespace settings {
@@ -19,9 +19,9 @@ struct OptionHooks {
   std::function<void()> openFileTypeDialog;
 };
 
-class OptionsPage final : public app::WindowPage, private OptionActions {
+class OptionsPage final : public shell::WindowPage, private OptionActions {
  public:
-  OptionsPage(app::WindowContext& context, OptionHooks hooks);
+  OptionsPage(shell::WindowContext& context, OptionHooks hooks);
 
   // The loader of the start-up sequence.
   void load() { options_.load(); }
@@ -29,6 +29,8 @@ class OptionsPage final : public app::WindowPage, private OptionActions {
 
   void onCommand(int id) override;
   std::optional<bool> commandChecked(int id) const override { return options_.trayChecked(id); }
+  // The page heading 1033.
+  void onEnter() override;
 
  private:
   void setBox(int boxId, bool checked) override;
@@ -42,7 +44,7 @@ class OptionsPage final : public app::WindowPage, private OptionActions {
   void startNoticePoll() override;
   void stopNoticePoll() override;
 
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   OptionHooks hooks_;
   Options options_;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/command_table.h"
+#include "shell/command_table.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "tools/win32/list_rows.h"
@@ -11,7 +11,7 @@
 namespace tools {
 namespace {
 
-namespace cmd = app::command;
+namespace cmd = shell::command;
 
 constexpr int kList = 1048;
 constexpr int kHeading = 1033;
@@ -50,10 +50,7 @@ void ActiveXPage::loadKillbitList() {
   settingRows_ = false;
 }
 
-void ActiveXPage::showActiveXPage() {
-  if (!context_.showPage(app::Page::ActiveX)) return;
-  showStatusLine();
-}
+void ActiveXPage::showActiveXPage() { context_.showPage(shell::Page::ActiveX); }
 
 void ActiveXPage::showStatusLine() const { context_.setText(kHeading, killbitStatusLine(total(), blocked())); }
 

@@ -8,15 +8,15 @@
 
 #include <vector>
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "platform/win32/win32_registry.h"
 #include "tools/killbits.h"
 
 namespace tools {
 
-class ActiveXPage final : public app::WindowPage {
+class ActiveXPage final : public shell::WindowPage {
  public:
-  explicit ActiveXPage(app::WindowContext& context) : context_(context) {}
+  explicit ActiveXPage(shell::WindowContext& context) : context_(context) {}
 
   void onCommand(int id) override;
   // Notifications of list 1048.
@@ -24,6 +24,8 @@ class ActiveXPage final : public app::WindowPage {
 
   void loadKillbitList();
   void showActiveXPage();
+  // The status line in the heading.
+  void onEnter() override { showStatusLine(); }
   void blockAllActiveX();
   void unblockAllActiveX();
 
@@ -39,7 +41,7 @@ class ActiveXPage final : public app::WindowPage {
   void setRow(size_t index, bool blocked);
   void showStatusLine() const;
 
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   win32::Win32Registry view64_{win32::RegistryView::Bits64};
   win32::Win32Registry view32_{win32::RegistryView::Bits32};
   settings::RegistryStore store64_{view64_};

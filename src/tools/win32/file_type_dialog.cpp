@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "app/window_texts.h"
+#include "shell/window_texts.h"
 #include "common/text.h"
 #include "settings/key_layout.h"
 #include "tools/junk_rules.h"
@@ -39,7 +39,7 @@ std::span<const ui::Dialog::Entry> FileTypeDialog::messageTable() const {
 
 INT_PTR FileTypeDialog::onInitDialog(WPARAM, LPARAM) {
   HWND w = window();
-  SetWindowTextW(w, text::widen(app::kProductCaption).c_str());
+  SetWindowTextW(w, text::widen(shell::kProductCaption).c_str());
   HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIcon),
                                              IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
   SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

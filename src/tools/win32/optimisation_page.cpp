@@ -1,6 +1,6 @@
 #include "tools/win32/optimisation_page.h"
 
-#include "app/command_table.h"
+#include "shell/command_table.h"
 #include "common/progress_throttle.h"
 #include "platform/win32/win32_file_system.h"
 #include "quarantine/win32/machine_quarantine.h"
@@ -9,7 +9,7 @@
 namespace tools {
 namespace {
 
-namespace cmd = app::command;
+namespace cmd = shell::command;
 
 constexpr int kResultList = 1032;
 constexpr int kHeading = 1033;
@@ -27,7 +27,7 @@ class OptimisationPage::SearchReports final : public JunkObserver {
  public:
   explicit SearchReports(OptimisationPage& page)
       : page_(page), throttle_(kLabelIntervalMs, [this](int id, const std::string& text) {
-          app::WindowContext& context = page_.context_;
+          shell::WindowContext& context = page_.context_;
           context.queue->post([&context, id, text] { context.setText(id, text); });
         }) {}
 
@@ -67,8 +67,9 @@ void OptimisationPage::onCommand(int id) {
   }
 }
 
-void OptimisationPage::showTweakPage() {
-  if (!context_.showPage(app::Page::Optimisation)) return;
+void OptimisationPage::showTweakPage() { context_.showPage(shell::Page::Optimisation); }
+
+void OptimisationPage::onEnter() {
   // "검색위치 : 대기상태" as the heading and its value label read together:
   // the value label, where the search shows its path, sits inside the heading.
   context_.setText(kHeading, "검색위치 : ");
@@ -130,7 +131,7 @@ void OptimisationPage::runDelete(std::vector<JunkRow> rows) {
   std::vector<std::string> failed;
   deleteCheckedRows(rows, {files, *context_.store}, reports, &failed);
   FilterFile(context_.programFolder).append(failed, filter_);
-  app::WindowContext& context = context_;
+  shell::WindowContext& context = context_;
   context.queue->post([&context, remaining = rows.size()] {
     context.setText(static_cast<int>(JunkLabel::Count), countLabel(remaining));
   });

@@ -6,21 +6,23 @@
 
 #include <vector>
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "tools/filter_list.h"
 #include "tools/junk_search.h"
 #include "ui/worker.h"
 
 namespace tools {
 
-class OptimisationPage final : public app::WindowPage {
+class OptimisationPage final : public shell::WindowPage {
  public:
-  explicit OptimisationPage(app::WindowContext& context) : context_(context) {}
+  explicit OptimisationPage(shell::WindowContext& context) : context_(context) {}
   ~OptimisationPage() override;
 
   void onCommand(int id) override;
 
   void showTweakPage();
+  // The heading and the idle texts of the search.
+  void onEnter() override;
   void startOptimisationSearch();
   void deleteOptimisationItems();
 
@@ -40,7 +42,7 @@ class OptimisationPage final : public app::WindowPage {
   void runSearch(JunkSearchSetup setup);
   void runDelete(std::vector<JunkRow> rows);
 
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   std::vector<JunkRow> rows_;  // as list 1032 shows them, newest first
   FilterList filter_;          // only the one running worker touches it
   ui::Worker searchWorker_;

@@ -1,7 +1,7 @@
 #include "tools/win32/plugin_page.h"
 
-#include "app/command_table.h"
-#include "app/window_texts.h"
+#include "shell/command_table.h"
+#include "shell/window_texts.h"
 #include "tools/junk_search.h"
 #include "tools/startup_list.h"
 #include "tools/win32/list_rows.h"
@@ -10,7 +10,7 @@
 namespace tools {
 namespace {
 
-namespace cmd = app::command;
+namespace cmd = shell::command;
 
 constexpr int kList = 1051;
 constexpr int kHeading = 1033;
@@ -22,17 +22,17 @@ void PluginPage::onCommand(int id) {
   switch (id) {
     case cmd::kToolsPlugins: showPluginPage(); break;
     case cmd::kDelete:
-      if (context_.currentPage() == app::Page::Plugins) deletePlugins();
+      if (context_.currentPage() == shell::Page::Plugins) deletePlugins();
       break;
     case kRecover:
-      if (context_.currentPage() == app::Page::Plugins) recoverPlugins();
+      if (context_.currentPage() == shell::Page::Plugins) recoverPlugins();
       break;
     default: break;
   }
 }
 
 void PluginPage::showPluginPage() {
-  if (!context_.showPage(app::Page::Plugins)) return;
+  if (!context_.showPage(shell::Page::Plugins)) return;
   ui::CheckListView& list = context_.list(kList);
   list.deleteAllRows();
   setColumnWidths(list.window(), {600, 0, 0});
@@ -63,12 +63,12 @@ void PluginPage::deletePlugins() {
 }
 
 void PluginPage::recoverPlugins() {
-  if (ui::messageBox(context_.window, kRecoverQuestion, app::kProductCaption,
+  if (ui::messageBox(context_.window, kRecoverQuestion, shell::kProductCaption,
                      MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   recoverAddons(*context_.store);
   showPluginPage();
-  ui::messageBox(context_.window, kRecoverDone, app::kProductCaption, MB_OK | MB_ICONINFORMATION);
+  ui::messageBox(context_.window, kRecoverDone, shell::kProductCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace tools

@@ -4,15 +4,15 @@
 
 #include <vector>
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "platform/win32/win32_registry.h"
 #include "tools/addon_list.h"
 
 namespace tools {
 
-class PluginPage final : public app::WindowPage {
+class PluginPage final : public shell::WindowPage {
  public:
-  explicit PluginPage(app::WindowContext& context) : context_(context) {}
+  explicit PluginPage(shell::WindowContext& context) : context_(context) {}
 
   void onCommand(int id) override;
 
@@ -23,7 +23,7 @@ class PluginPage final : public app::WindowPage {
   const std::vector<AddonRow>& rows() const { return rows_; }
 
  private:
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   win32::Win32Registry native_{win32::RegistryView::Default};
   win32::Win32Registry view32_{win32::RegistryView::Bits32};
   std::vector<AddonRow> rows_;  // as list 1051 shows them on this page

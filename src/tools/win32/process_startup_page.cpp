@@ -1,6 +1,6 @@
 #include "tools/win32/process_startup_page.h"
 
-#include "app/command_table.h"
+#include "shell/command_table.h"
 #include "platform/win32/win32_processes.h"
 #include "tools/junk_search.h"
 #include "tools/win32/list_rows.h"
@@ -9,7 +9,7 @@
 namespace tools {
 namespace {
 
-namespace cmd = app::command;
+namespace cmd = shell::command;
 
 constexpr int kList = 1051;
 constexpr int kHeading = 1033;
@@ -22,17 +22,17 @@ void ProcessStartupPage::onCommand(int id) {
     case cmd::kToolsProcess: showProcessPage(); break;
     case cmd::kToolsStartup: showStartupPage(); break;
     case kEndProcess:
-      if (context_.currentPage() == app::Page::Process) endCheckedProcesses();
+      if (context_.currentPage() == shell::Page::Process) endCheckedProcesses();
       break;
     case cmd::kDelete:
-      if (context_.currentPage() == app::Page::Startup) deleteStartupItems();
+      if (context_.currentPage() == shell::Page::Startup) deleteStartupItems();
       break;
     default: break;
   }
 }
 
 void ProcessStartupPage::showProcessPage() {
-  if (!context_.showPage(app::Page::Process)) return;
+  if (!context_.showPage(shell::Page::Process)) return;
   context_.setText(kHeading, processStatusLine(0));
   ui::CheckListView& list = context_.list(kList);
   list.deleteAllRows();
@@ -73,7 +73,7 @@ void ProcessStartupPage::endCheckedProcesses() {
 }
 
 void ProcessStartupPage::showStartupPage() {
-  if (!context_.showPage(app::Page::Startup)) return;
+  if (!context_.showPage(shell::Page::Startup)) return;
   ui::CheckListView& list = context_.list(kList);
   list.deleteAllRows();
   setColumnWidths(list.window(), {200, 400, 0});

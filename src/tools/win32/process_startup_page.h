@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "tools/process_list.h"
 #include "tools/startup_list.h"
 
 namespace tools {
 
-class ProcessStartupPage final : public app::WindowPage {
+class ProcessStartupPage final : public shell::WindowPage {
  public:
-  explicit ProcessStartupPage(app::WindowContext& context) : context_(context) {}
+  explicit ProcessStartupPage(shell::WindowContext& context) : context_(context) {}
 
   void onCommand(int id) override;
 
@@ -27,7 +27,7 @@ class ProcessStartupPage final : public app::WindowPage {
   const std::vector<RegistryValueRow>& startupRows() const { return startup_; }
 
  private:
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   std::vector<ProcessRow> processes_;      // as list 1051 shows them on the process page
   std::vector<RegistryValueRow> startup_;  // as it shows them on the start-up page
 };

@@ -9,7 +9,7 @@
 namespace tools {
 
 struct ToolsPages {
-  explicit ToolsPages(app::WindowContext& context)
+  explicit ToolsPages(shell::WindowContext& context)
       : optimisation(context), activeX(context), processStartup(context), plugins(context) {}
 
   OptimisationPage optimisation;

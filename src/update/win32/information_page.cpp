@@ -4,7 +4,7 @@
 
 #include "common/text.h"
 #include "platform/win32/system_folders.h"
-#include "platform/win32/win32_file_system.h"
+#include "scan/win32/startup_database.h"
 #include "settings/key_layout.h"
 #include "update/information_texts.h"
 #include "update/win32/update_page.h"
@@ -58,7 +58,7 @@ VersionFacts currentVersionFacts() {
 }
 
 void InformationPage::fill() {
-  app::WindowContext& c = context_;
+  shell::WindowContext& c = context_;
   ensureDefinitionFiles(c);
 
   const std::string user = win32::userName();
@@ -95,30 +95,22 @@ void InformationPage::fill() {
 // worker; its values reach the labels when it is read, and the table
 // loaders start from it.
 void InformationPage::readDatabase() {
-  app::WindowContext& c = context_;
+  shell::WindowContext& c = context_;
   c.setText(1019, definitionCountLabel(""));
   c.setText(1004, versionLabel(""));
   c.setText(1005, lastUpdateLabel(""));
-  const std::string path = c.databasePath();
-  const bool started = c.tables.databaseReader.start([&c, path] {
-    const uint64_t stamp = app::fileStamp(path);
-    win32::Win32FileSystem files;
-    auto database = std::make_shared<const scan::DefinitionDatabase>(scan::DefinitionDatabase::load(files, path));
-    c.tables.database = database;
-    c.tables.databaseStamp = stamp;
-    c.queue->post([&c, database] { showDatabaseTexts(c, *database); });
+  const bool started = c.database().startReading(c.databasePath(), [&c](const scan::DefinitionDatabase& database) {
+    scan::StartupDatabase::Texts texts{database.countText(), database.version(), lastUpdateText(database.info())};
+    c.queue->post([&c, texts] { showDatabaseTexts(c, texts); });
   });
   if (!started) c.closeProgram();
 }
 
-void InformationPage::showDatabaseTexts(app::WindowContext& c, const scan::DefinitionDatabase& database) {
-  c.definitionCountText = database.countText();
-  c.setText(1019, definitionCountLabel(c.definitionCountText));
-  c.versionText = database.version();
-  c.setText(1004, versionLabel(c.versionText));
-  c.lastUpdateText = lastUpdateText(database.info());
-  c.setText(1005, lastUpdateLabel(c.lastUpdateText));
-  if (c.databaseTextsChanged) c.databaseTextsChanged();
+void InformationPage::showDatabaseTexts(shell::WindowContext& c, const scan::StartupDatabase::Texts& texts) {
+  c.setText(1019, definitionCountLabel(texts.count));
+  c.setText(1004, versionLabel(texts.version));
+  c.setText(1005, lastUpdateLabel(texts.lastUpdate));
+  c.database().setTexts(texts);
 }
 
 void InformationPage::onEnter() {

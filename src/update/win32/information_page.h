@@ -2,7 +2,8 @@
 // dates, the last scan and the scan type, filled once at start-up.
 #pragma once
 
-#include "app/win32/window_page.h"
+#include "scan/win32/startup_database.h"
+#include "shell/win32/window_page.h"
 #include "update/windows_version.h"
 
 namespace update {
@@ -10,22 +11,22 @@ namespace update {
 // The facts the version queries of this machine give.
 VersionFacts currentVersionFacts();
 
-class InformationPage {
+class InformationPage final : public shell::WindowPage {
  public:
-  explicit InformationPage(app::WindowContext& context) : context_(context) {}
+  explicit InformationPage(shell::WindowContext& context) : context_(context) {}
 
   // Fills every label of the page (and labels 1017 and 1019 of the scan
   // page) and stores the facts the other pieces read on the context. The
   // database read here is kept for the start-up loaders.
   void fill();
   // The entry text: the last scan.
-  void onEnter();
+  void onEnter() override;
 
  private:
   void readDatabase();
-  static void showDatabaseTexts(app::WindowContext& context, const scan::DefinitionDatabase& database);
+  static void showDatabaseTexts(shell::WindowContext& context, const scan::StartupDatabase::Texts& texts);
 
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
 };
 
 }  // namespace update

@@ -1,6 +1,6 @@
 #include "update/win32/notice_service.h"
 
-#include "app/window_texts.h"
+#include "shell/window_texts.h"
 #include "common/text.h"
 #include "settings/key_layout.h"
 #include "ui/shell.h"
@@ -20,7 +20,7 @@ std::string noticeText(const std::string& body) {
   return text::cp949ToUtf8(bytes);
 }
 
-NoticeService::NoticeService(app::WindowContext& context) : context_(context) {}
+NoticeService::NoticeService(shell::WindowContext& context) : context_(context) {}
 NoticeService::~NoticeService() = default;
 
 void NoticeService::poll() {
@@ -34,7 +34,7 @@ void NoticeService::poll() {
       // An internet error after the connection: its text, in one box at a
       // time (this worker waits for the box, so no other poll starts).
       context_.queue->flush();
-      ui::messageBox(context_.window, internetErrorText(reply.error), app::kProductCaption, MB_OK | MB_ICONERROR);
+      ui::messageBox(context_.window, internetErrorText(reply.error), shell::kProductCaption, MB_OK | MB_ICONERROR);
       return;
     }
     const std::string text = reply.status == 200 && !reply.cutShort ? noticeText(reply.body) : std::string();

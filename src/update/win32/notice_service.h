@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "ui/worker.h"
 #include "update/notice_rules.h"
 
@@ -20,7 +20,7 @@ inline constexpr UINT_PTR kNoticeTimer = 3;
 
 class NoticeService {
  public:
-  explicit NoticeService(app::WindowContext& context);
+  explicit NoticeService(shell::WindowContext& context);
   ~NoticeService();
 
   // pollServerNotice: fetches the control document; the reply's fields are
@@ -44,7 +44,7 @@ class NoticeService {
   void showPopup();
   void openLink();
 
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   NoticeFields fields_;
   std::string lastReply_;
   std::unique_ptr<NoticePopup> popup_;

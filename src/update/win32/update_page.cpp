@@ -3,7 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/window_texts.h"
+#include "scan/win32/startup_database.h"
+#include "shell/window_texts.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "common/web_address.h"
@@ -38,7 +39,7 @@ scan::DefinitionDatabase loadDatabase(const std::string& path) {
 
 }  // namespace
 
-void ensureDefinitionFiles(const app::WindowContext& context) {
+void ensureDefinitionFiles(const shell::WindowContext& context) {
   const std::string database = context.programFolder + scan::kDatabaseFileName;
   const std::string killbit = context.programFolder + kKillbitFile;
   if (win32::pathExists(database) && win32::pathExists(killbit)) return;
@@ -53,7 +54,7 @@ void UpdatePage::onCommand(int) { checkForUpdate(); }
 void UpdatePage::checkForUpdate() {
   const int busy = context_.flags.busy.load();
   if (busy == 1) {
-    ui::messageBox(context_.window, app::kBusyMessage, ui::applicationCaption(), MB_OK);
+    ui::messageBox(context_.window, shell::kBusyMessage, ui::applicationCaption(), MB_OK);
     return;
   }
   if (busy != 0) return;
@@ -61,9 +62,10 @@ void UpdatePage::checkForUpdate() {
   // briefly; one still waiting on the server keeps this click from doubling it.
   if (worker_.running() && !worker_.wait(kFinishingCheckWaitMs)) return;
   const scan::DefinitionDatabase database = loadDatabase(context_.databasePath());
-  context_.versionText = database.version();
-  context_.setText(1004, versionLabel(context_.versionText));
-  const std::string number = versionNumberText(context_.versionText);
+  const std::string version = database.version();
+  context_.database().setVersionTexts(version, context_.database().texts().lastUpdate);
+  context_.setText(1004, versionLabel(version));
+  const std::string number = versionNumberText(version);
   worker_.start([this, number] { runCheck(Mode::Interactive, 0, number); });
 }
 
@@ -80,7 +82,7 @@ void UpdatePage::checkForUpdateAtStartup(int autoUpdate) {
 
 void UpdatePage::tell(const char* message, UINT icon) {
   context_.queue->flush();
-  ui::messageBox(context_.window, message, app::kProductCaption, MB_OK | icon);
+  ui::messageBox(context_.window, message, shell::kProductCaption, MB_OK | icon);
 }
 
 void UpdatePage::refuse(Mode mode) {
@@ -108,7 +110,7 @@ void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNum
   }
   if (mode == Mode::Interactive || autoUpdate == 0) {
     context_.queue->flush();
-    if (ui::messageBox(context_.window, kAskMessage, app::kProductCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (ui::messageBox(context_.window, kAskMessage, shell::kProductCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
       deleteAnswerFile();
       return;
     }
@@ -125,10 +127,10 @@ void UpdatePage::runCheck(Mode mode, int autoUpdate, const std::string& localNum
   const scan::DefinitionDatabase database = loadDatabase(context_.databasePath());
   const std::string version = database.version();
   const std::string lastUpdate = lastUpdateText(database.info());
-  app::WindowContext* context = &context_;
+  shell::WindowContext* context = &context_;
   context_.queue->post([context, version, lastUpdate] {
     context->setText(1004, version);
-    context->lastUpdateText = lastUpdate;
+    context->database().setVersionTexts(context->database().texts().version, lastUpdate);
     context->setText(1005, lastUpdate);
   });
   deleteAnswerFile();

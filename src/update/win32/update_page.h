@@ -4,14 +4,14 @@
 // window; their questions and messages are message boxes owned by the window.
 #pragma once
 
-#include "app/win32/window_page.h"
+#include "shell/win32/window_page.h"
 #include "ui/worker.h"
 
 namespace update {
 
-class UpdatePage final : public app::WindowPage {
+class UpdatePage final : public shell::WindowPage {
  public:
-  explicit UpdatePage(app::WindowContext& context) : context_(context) {}
+  explicit UpdatePage(shell::WindowContext& context) : context_(context) {}
 
   // The tab and the tray command: the interactive check.
   void onCommand(int id) override;
@@ -33,13 +33,13 @@ class UpdatePage final : public app::WindowPage {
   void deleteAnswerFile();
   std::string folderFile(const std::string& name) const { return context_.programFolder + name; }
 
-  app::WindowContext& context_;
+  shell::WindowContext& context_;
   ui::Worker worker_;
 };
 
 // At start-up, before the information page reads the database: when either
 // data file is missing, both are fetched; each replaces its file only when
 // it arrived whole, signed and readable.
-void ensureDefinitionFiles(const app::WindowContext& context);
+void ensureDefinitionFiles(const shell::WindowContext& context);
 
 }  // namespace update

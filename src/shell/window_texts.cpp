@@ -1,9 +1,9 @@
-#include "app/window_texts.h"
+#include "shell/window_texts.h"
 
 #include "common/text.h"
 #include "common/web_address.h"
 
-namespace app {
+namespace shell {
 
 std::optional<uint32_t> labelColour(int controlId) {
   switch (controlId) {
@@ -33,4 +33,4 @@ std::string serverUrlFrom(std::string_view stored) {
   return url;
 }
 
-}  // namespace app
+}  // namespace shell

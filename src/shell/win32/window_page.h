@@ -1,50 +1,31 @@
 // What the main window shares with the pages and subsystems it routes to:
 // the window, the flags of its workers, the registry, the cross-thread
-// queue, the facts of the start-up, and the controls every page uses.
+// queue, the facts of the start-up, the controls every page uses, and the
+// definition database the window read at start-up.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "app/main_window_layout.h"
+#include "shell/main_window_layout.h"
 #include "common/work_flags.h"
 #include "scan/definition_database.h"
-#include "scan/definition_tables.h"
 #include "scan/scan_type_choice.h"
 #include "settings/registry_store.h"
 #include "ui/check_list_view.h"
 #include "ui/hover_button.h"
 #include "ui/ui_queue.h"
-#include "ui/worker.h"
 
-namespace app {
+namespace scan {
+class StartupDatabase;
+}
 
-// The tables the two start-up loaders build, and the loaders themselves.
-// Each table is written only by its loader and read only after the loader
-// has ended (a scan waits for them).
-struct StartupTables {
-  // The database as read at start-up, on a worker of its own so that the
-  // window shows without waiting for it; the loaders start from it.
-  std::shared_ptr<const scan::DefinitionDatabase> database;
-  uint64_t databaseStamp = 0;  // the file's size and time when it was read
-  ui::Worker databaseReader;
-  std::vector<scan::ProcessDefinitionRow> processes;
-  std::vector<scan::DigestRow> digests;
-  ui::Worker processLoader;
-  ui::Worker digestLoader;
-
-  // On a worker: returns once both tables are complete.
-  void waitUntilLoaded() const;
-};
-
-// The size and last-write time of a file, to tell whether it changed (0
-// when it cannot be read).
-uint64_t fileStamp(const std::string& path);
+namespace shell {
 
 class WindowContext {
  public:
@@ -61,9 +42,6 @@ class WindowContext {
   std::string userName;
   std::string windowsFolder;  // ends in a backslash
   std::string systemFolder;   // ends in a backslash
-  std::string definitionCountText;
-  std::string versionText;
-  std::string lastUpdateText;
   scan::ScanTypeChoice scanType;
 
   // Seconds of the running scan, counted by timer 2.
@@ -72,7 +50,9 @@ class WindowContext {
   // counts as running for the timer and the page switch.
   std::atomic<bool> scanPreparing{false};
 
-  StartupTables tables;
+  // The database read at start-up, its tables and texts (the window owns it).
+  scan::StartupDatabase& database() const { return *database_; }
+  scan::StartupDatabase* database_ = nullptr;
 
   std::map<int, ui::CheckListView> lists;  // every list view, by id
   std::map<int, ui::HoverButton> buttons;  // every hover button, by id
@@ -86,15 +66,17 @@ class WindowContext {
   std::function<bool(Page)> showPage;  // false when refused (busy)
   std::function<Page()> currentPage;
   std::function<void()> closeProgram;  // as the cancel command
-  std::function<void()> databaseTextsChanged;  // the tray tip follows the version texts
 };
 
-// A page's (or subsystem's) slice of the main window's command table.
+// A page (or subsystem) of the main window: its slice of the command table,
+// and what it shows each time the window switches to it.
 class WindowPage {
  public:
   virtual ~WindowPage() = default;
-  virtual void onCommand(int id) = 0;
+  virtual void onCommand(int /*id*/) {}
   virtual std::optional<bool> commandChecked(int /*id*/) const { return std::nullopt; }
+  // The page's controls were just shown: set its entry texts.
+  virtual void onEnter() {}
 };
 
-}  // namespace app
+}  // namespace shell

@@ -1,6 +1,6 @@
-#include "app/command_table.h"
+#include "shell/command_table.h"
 
-namespace app {
+namespace shell {
 namespace {
 
 using O = CommandOwner;
@@ -33,4 +33,4 @@ std::optional<CommandOwner> ownerOf(int commandId) {
   return std::nullopt;
 }
 
-}  // namespace app
+}  // namespace shell

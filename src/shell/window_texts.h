@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace shell {
 
 inline constexpr const char* kProductCaption = "Torvane AntiVirus 2008™";
 inline constexpr const char* kBusyMessage = "검사 중에는 다른 곳으로 이동 할 수 없습니다.";
@@ -23,4 +23,4 @@ std::string trayTipText(std::string_view versionText, std::string_view lastUpdat
 inline constexpr const char* kDefaultServerUrl = "http://127.0.0.1:8080";
 std::string serverUrlFrom(std::string_view stored);
 
-}  // namespace app
+}  // namespace shell

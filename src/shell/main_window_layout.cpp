@@ -1,10 +1,10 @@
-#include "app/main_window_layout.h"
+#include "shell/main_window_layout.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-namespace app {
+namespace shell {
 namespace {
 
 constexpr ControlPlace kPlaces[] = {
@@ -169,4 +169,4 @@ bool isToolsPage(Page page) { return page != Page::Information && page != Page::
 std::span<const int> frameControls() { return kFrame; }
 std::span<const int> hiddenLists() { return kHidden; }
 
-}  // namespace app
+}  // namespace shell

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-namespace app {
+namespace shell {
 
 // The eight pages, in the order of their page flags.
 enum class Page { Information, Scan, Optimisation, ActiveX, Process, Startup, Plugins, Options };
@@ -64,4 +64,4 @@ struct Rect {
 };
 inline constexpr Rect kHomePageLink{174, 432, 292, 442};
 
-}  // namespace app
+}  // namespace shell

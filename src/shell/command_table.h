@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-namespace app {
+namespace shell {
 
 enum class CommandOwner {
   Frame,        // the shell: pages, tray, show and hide, menus, exit
@@ -67,4 +67,4 @@ inline constexpr int kTrayTrustedZone = 32785;
 inline constexpr int kTrayAutoRun = 32787;
 }  // namespace command
 
-}  // namespace app
+}  // namespace shell
