@@ -16,6 +16,8 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_registry.h"
+#include "history/history_log.h"
+#include "history/win32/history_location.h"
 #include "quarantine/win32/machine_quarantine.h"
 #include "scan/definition_tables.h"
 #include "scan/digest_index.h"
@@ -168,14 +170,28 @@ int runQuarantineCommand(const cli::ScanArguments& args, quarantine::Quarantine&
     return 0;
   }
   const std::string& id = *args.quarantineId;
+  const std::optional<quarantine::QuarantineRecord> item = kept.find(id);
+  if (!item) return fail(id + ": no such quarantined item");
+  // What was done goes into the protection history; an event the history
+  // cannot take is lost with a note.
+  history::HistoryLog log(history::historyDatabasePath());
+  log.setLossHandler([](const std::string& why) { writeOut(stderr, "tvscan: history: " + why + "\n"); });
+  history::ProgramHistory program(log, history::kProgramConsole);
+  const auto recordDone = [&](std::string_view event, const std::string& outcome) {
+    program.record(history::makeEvent(event, item->name, item->location, outcome));
+  };
   if (args.quarantine == Command::Delete) {
-    if (kept.remove(id)) return 0;
-    return fail(id + ": no such quarantined item");
+    if (!kept.remove(id)) return fail(id + ": no such quarantined item");
+    recordDone(history::kQuarantineDelete, "영구 삭제함");
+    return 0;
   }
   std::string reason;
   switch (kept.restore(id, &reason)) {
-    case quarantine::RestoreOutcome::Restored: return 0;
+    case quarantine::RestoreOutcome::Restored:
+      recordDone(history::kQuarantineRestore, "복원함");
+      return 0;
     case quarantine::RestoreOutcome::Refused:
+      recordDone(history::kQuarantineRestore, reason);
       writeOut(stderr, "tvscan: " + reason + "\n");
       return 1;
     case quarantine::RestoreOutcome::Unknown: break;
