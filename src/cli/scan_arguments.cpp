@@ -8,13 +8,15 @@ const char kScanUsage[] =
     "usage: tvscan [--quick | --full] [--path DIR] [--db FILE] [--remedy] [--quiet]\n"
     "              [--history-db FILE]\n"
     "       tvscan --history [--csv FILE] [--history-db FILE]\n"
+    "       tvscan --list-quarantine | --restore ID | --delete-quarantined ID\n"
     "  --quick      running processes and the database's files and registry entries (default)\n"
     "  --full       also every file below the top folder, by MD5\n"
     "  --path DIR   top folder of the full scan (default: the stored scan location when\n"
     "               \"ScanPath\" is on, else C:\\)\n"
     "  --db FILE    the definition database (default: torvane.ini beside tvscan.exe)\n"
-    "  --remedy     remove what was found: end its programs, delete its files, folders\n"
-    "               and registry entries (the \"AutoRemedy\" option is not used)\n"
+    "  --remedy     remove what was found: end its programs, move its files, folders and\n"
+    "               registry entries into the quarantine (the \"AutoRemedy\" option is not\n"
+    "               used); protected system items are never removed\n"
     "  --quiet      no progress line\n"
     "  --history    print the protection history, newest first, one event a line:\n"
     "               time<TAB>program<TAB>event<TAB>name<TAB>location<TAB>outcome\n"
@@ -22,6 +24,11 @@ const char kScanUsage[] =
     "  --csv FILE   with --history: write the history to FILE as a UTF-8 CSV file instead\n"
     "  --history-db FILE  the history database (default: Torvane\\history.db in the\n"
     "               machine's program-data folder)\n"
+    "  --list-quarantine         the quarantined items, newest first, one a line:\n"
+    "                            ID<TAB>time<TAB>name<TAB>location<TAB>kind\n"
+    "  --restore ID              puts the item back where it was (exit 0 restored, 1 refused\n"
+    "                            with the reason on standard error, 2 unknown ID)\n"
+    "  --delete-quarantined ID   removes the item for good (exit 0, or 2 unknown ID)\n"
     "\n"
     "Each finding is one line on standard output: name<TAB>location<TAB>type<TAB>kind (UTF-8).\n"
     "Progress and the summary go to standard error. Ctrl+C stops the scan; what was found\n"
@@ -66,6 +73,15 @@ std::optional<ScanArguments> parseScanArguments(const std::vector<std::string>& 
       if (!value(&out.csv)) return std::nullopt;
     } else if (a == "--history-db") {
       if (!value(&out.historyDatabase)) return std::nullopt;
+    } else if (a == "--list-quarantine" || a == "--restore" || a == "--delete-quarantined") {
+      if (out.quarantine != ScanArguments::Quarantine::None) {
+        *error = "one quarantine command at a time";
+        return std::nullopt;
+      }
+      out.quarantine = a == "--list-quarantine" ? ScanArguments::Quarantine::List
+                       : a == "--restore"       ? ScanArguments::Quarantine::Restore
+                                                : ScanArguments::Quarantine::Delete;
+      if (a != "--list-quarantine" && !value(&out.quarantineId)) return std::nullopt;
     } else if (a == "--help" || a == "-h" || a == "/?") {
       out.help = true;
     } else {
@@ -83,6 +99,11 @@ std::optional<ScanArguments> parseScanArguments(const std::vector<std::string>& 
   }
   if (out.history && (quick || out.full || out.database || out.remedy)) {
     *error = "--history does not scan: it takes only --csv and --history-db";
+    return std::nullopt;
+  }
+  if (out.quarantine != ScanArguments::Quarantine::None &&
+      (quick || out.full || out.database || out.remedy || out.history)) {
+    *error = "a quarantine command is not a scan: it takes no scan arguments";
     return std::nullopt;
   }
   if (out.path && !out.full) {

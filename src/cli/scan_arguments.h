@@ -17,6 +17,10 @@ struct ScanArguments {
   bool history = false;                        // print the protection history instead of scanning
   std::optional<std::string> csv;              // with --history: write it to this CSV file
   std::optional<std::string> historyDatabase;  // another history database
+  // Instead of a scan: one command on the quarantine.
+  enum class Quarantine { None, List, Restore, Delete };
+  Quarantine quarantine = Quarantine::None;
+  std::optional<std::string> quarantineId;  // --restore, --delete-quarantined
 };
 
 // The arguments, or nullopt with *error saying what is wrong.

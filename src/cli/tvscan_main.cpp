@@ -20,6 +20,9 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_registry.h"
+#include "history/history_log.h"
+#include "history/win32/history_location.h"
+#include "quarantine/win32/machine_quarantine.h"
 #include "scan/definition_tables.h"
 #include "scan/digest_index.h"
 #include "scan/win32/item_path_win32.h"
@@ -182,6 +185,41 @@ bool isFolder(const std::string& path) {
   return attributes && (*attributes & platform::kAttributeDirectory);
 }
 
+// The quarantine commands: exit 0 done, 1 refused, 2 unknown item.
+int runQuarantineCommand(const cli::ScanArguments& args, quarantine::Quarantine& kept,
+                         history::HistoryRecorder& history) {
+  using Command = cli::ScanArguments::Quarantine;
+  if (args.quarantine == Command::List) {
+    for (const quarantine::QuarantineRecord& r : kept.list())
+      writeOut(stdout, r.id + "\t" + quarantine::localTimeText(r.time) + "\t" + r.name + "\t" +
+                           r.location + "\t" + std::string(quarantine::kindText(r.kind)) + "\n");
+    return 0;
+  }
+  const std::string& id = *args.quarantineId;
+  const std::optional<quarantine::QuarantineRecord> item = kept.find(id);
+  if (!item) return fail(id + ": no such quarantined item");
+  const auto recordDone = [&](std::string_view event, const std::string& outcome) {
+    history.record(history::makeEvent(event, item->name, item->location, outcome));
+  };
+  if (args.quarantine == Command::Delete) {
+    if (!kept.remove(id)) return fail(id + ": no such quarantined item");
+    recordDone(history::kQuarantineDelete, "영구 삭제함");
+    return 0;
+  }
+  std::string reason;
+  switch (kept.restore(id, &reason)) {
+    case quarantine::RestoreOutcome::Restored:
+      recordDone(history::kQuarantineRestore, "복원함");
+      return 0;
+    case quarantine::RestoreOutcome::Refused:
+      recordDone(history::kQuarantineRestore, reason);
+      writeOut(stderr, "tvscan: " + reason + "\n");
+      return 1;
+    case quarantine::RestoreOutcome::Unknown: break;
+  }
+  return fail(id + ": no such quarantined item");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,14 +244,19 @@ int main(int argc, char** argv) {
   });
   history::ProgramHistory recorder(historyLog, history::kProgramConsole);
 
+  win32::Win32Registry registry;
+  settings::RegistryStore store(registry);
+  win32::MachineQuarantine quarantine;
+  quarantine.startUp(store);
+  if (args->quarantine != cli::ScanArguments::Quarantine::None)
+    return runQuarantineCommand(*args, quarantine.get(), recorder);
+
   // Ctrl+C stops whatever runs, from the table loads on.
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
   std::optional<std::string> top;
   if (args->path) top = fullPath(*args->path);
   const bool topMissing = top && !isFolder(*top);
 
-  win32::Win32Registry registry;
-  settings::RegistryStore store(registry);
   win32::Win32FileSystem files;
   win32::Win32Processes processes;
   scan::ScanEngine engine({files, processes, store, &recorder}, g_flags);
@@ -276,7 +319,9 @@ int main(int argc, char** argv) {
   const bool foundSomething = !rows.empty();
   writeOut(stderr, oneLine(scan::texts::scanFinished(rows.size(), elapsed)) + "\n");
   if (args->remedy && !rows.empty()) {
-    scan::Remedy remedy({files, processes, store, win32::systemFolder(), &recorder});
+    const quarantine::ProtectedItems protectedItems = win32::machineProtectedItems();
+    scan::Remedy remedy(
+        {files, processes, store, win32::systemFolder(), quarantine.get(), protectedItems, &recorder});
     ConsoleRemedyObserver remedyObserver;
     remedy.run(rows, database.countText(), remedyObserver);
     for (const scan::ResultRow& row : rows)

@@ -10,6 +10,8 @@
 //   gives them. It returns false when the folder cannot be opened.
 // - openForReading shares the file with writers and deleters, and refuses
 //   folders; the reader it gives is closed when destroyed.
+// - createFile makes a new file only (never replaces one); what it wrote is
+//   on the disk once commit() returned true. rename never replaces either.
 // - Failures are reported by the result only; nothing throws.
 #pragma once
 
@@ -54,6 +56,24 @@ class FileReader {
   virtual size_t read(void* buffer, size_t size) = 0;
 };
 
+// A new file being written. commit() flushes it to the disk and closes it;
+// a writer destroyed without a commit closes what it wrote as it is.
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  // False when not every byte was written (a full disk, for example).
+  virtual bool write(const void* bytes, size_t size) = 0;
+  virtual bool commit() = 0;
+};
+
+// The three times of a file or folder, in 100 ns units since 1601 (UTC).
+struct FileTimes {
+  uint64_t created = 0;
+  uint64_t accessed = 0;
+  uint64_t written = 0;
+  bool operator==(const FileTimes&) const = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -75,6 +95,16 @@ class FileSystem {
   virtual bool removeFolder(const std::string& path) = 0;
   // Null when the file cannot be opened for reading (missing, a folder, locked).
   virtual std::unique_ptr<FileReader> openForReading(const std::string& path) = 0;
+
+  // Null when the file exists already or cannot be made.
+  virtual std::unique_ptr<FileWriter> createFile(const std::string& path) = 0;
+  // Makes one folder whose parent exists; false when it exists already.
+  virtual bool createFolder(const std::string& path) = 0;
+  // Moves a file or folder within its volume; false when `to` exists.
+  virtual bool rename(const std::string& from, const std::string& to) = 0;
+  virtual std::optional<FileTimes> fileTimes(const std::string& path) = 0;
+  virtual bool setFileTimes(const std::string& path, const FileTimes& times) = 0;
+  virtual bool setAttributes(const std::string& path, uint32_t attributes) = 0;
 };
 
 // The entries of a folder, "." and ".." left out, read at once so that no

@@ -22,18 +22,21 @@ void trustReset(AlertPorts& ports) {
   ports.post(channel.agentWindow(), agent::kWmAgentTrustReset);
 }
 
-bool blockFile(const std::string& path, AlertPorts& ports) {
+// The alert shows the definition's name as its object.
+quarantine::Finding findingOf(const AlertItem& item) { return {item.object, "실시간 감시", item.name}; }
+
+bool blockFile(const AlertItem& item, AlertPorts& ports) {
+  const std::string& path = item.name;
   if (!isFullPath(path)) return false;
   scan::terminateProcessesOfFile(ports.processes, path, kBlockProcessWaitMs);
-  ports.files.deleteFile(path);
-  return !ports.files.exists(path);
+  return scan::takenOrAbsent(ports.quarantine.takeFile(findingOf(item), path).outcome);
 }
 
 bool blockStartup(const AlertItem& item, AlertPorts& ports) {
   const std::optional<RunValuePlace> place = runValuePlace(item.runPath);
   if (!place) return false;
-  ports.store.deleteValue(place->root, place->keyPath, item.name);
-  return !ports.store.valueExists(place->root, place->keyPath, item.name);
+  return scan::takenOrAbsent(
+      ports.quarantine.takeRegistryValue(findingOf(item), place->root, place->keyPath, item.name).outcome);
 }
 
 // The answer as the history keeps it: the item's detection name and its file
@@ -99,8 +102,12 @@ std::string blockItem(const AlertItem& item, AlertPorts& ports) {
   if (item.kind == AlertItem::Kind::Startup) {
     gone = blockStartup(item, ports);
     failure = texts::kStartupNotDeleted;
+  } else if (item.kind == AlertItem::Kind::File && isFullPath(item.name) &&
+             ports.protectedItems.isProtectedFile(item.name)) {
+    gone = false;
+    failure = texts::kProtectedNotBlocked;
   } else if (item.kind == AlertItem::Kind::File) {
-    gone = blockFile(item.name, ports);
+    gone = blockFile(item, ports);
     failure = texts::kFileNotDeleted;
   }
   skipItem(ports);

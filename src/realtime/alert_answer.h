@@ -13,6 +13,8 @@
 #include "history/history_recorder.h"
 #include "platform/file_system.h"
 #include "platform/processes.h"
+#include "quarantine/protected_items.h"
+#include "quarantine/quarantine.h"
 #include "settings/registry_store.h"
 
 namespace realtime {
@@ -42,6 +44,8 @@ struct AlertPorts {
   platform::Processes& processes;
   platform::FileSystem& files;
   std::function<void(intptr_t window, unsigned message)> post;
+  quarantine::Quarantine& quarantine;                // where Block puts what it removes
+  const quarantine::ProtectedItems& protectedItems;  // what Block never removes
   history::HistoryRecorder* history = nullptr;  // records each answer (none: not recorded)
 };
 
@@ -56,6 +60,8 @@ inline constexpr const char* kFileNotDeleted =
     "해당 항목을 차단하지 못하였습니다.\n파일을 삭제할 수 없습니다.";
 inline constexpr const char* kStartupNotDeleted =
     "해당 항목을 차단하지 못하였습니다.\n시작 프로그램 항목을 삭제할 수 없습니다.";
+inline constexpr const char* kProtectedNotBlocked =
+    "해당 항목을 차단하지 않았습니다.\n보호된 시스템 항목은 치료하지 않았습니다.";
 }  // namespace texts
 
 // Confidence: records the item in the trusted zone, clears its own kind's
@@ -68,10 +74,11 @@ void skipItem(AlertPorts& ports);
 // The same, recording that the user skipped `item`.
 void skipItem(const AlertItem& item, AlertPorts& ports);
 
-// Block: a start-up item loses its Run value; a file's processes are ended
-// (only those whose image is the file) and the file is deleted. Then the
-// three pending flags "0". The message to show says whether the item is
-// gone.
+// Block: a start-up item's Run value goes into the quarantine; a file's
+// processes are ended (only those whose image is the file) and the file goes
+// into the quarantine, unless it is a protected system file, which is left
+// alone. Then the three pending flags "0". The message to show says whether
+// the item is gone.
 std::string blockItem(const AlertItem& item, AlertPorts& ports);
 
 // Where a start-up item's Run value lives, from the root marker the agent

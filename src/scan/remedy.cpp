@@ -100,32 +100,42 @@ void deleteFolderTree(platform::FileSystem& files, const std::string& path) {
   }
 }
 
-Remedy::Outcome Remedy::remedyFile(const std::string& path) {
+bool takenOrAbsent(quarantine::TakeOutcome outcome) {
+  return outcome == quarantine::TakeOutcome::Taken || outcome == quarantine::TakeOutcome::NothingThere;
+}
+
+quarantine::Finding findingOf(const ResultRow& row) { return {row.name, row.type, row.location}; }
+
+Remedy::Outcome Remedy::remedyFile(const ResultRow& row) {
+  const std::string& path = row.filePath;
+  if (ports_.protectedItems.isProtectedFile(path)) return Outcome::Protected;
   const std::string_view extension = extensionOf(text::afterLastBackslash(path));
   if (extension == "dll")
     unregisterLibrary(ports_.processes, ports_.systemFolder, path);
   else if (extension == "exe")
     terminateProcessesOfFile(ports_.processes, path, kRemedyWaitMs);
-  ports_.files.deleteFile(path);
-  return ports_.files.exists(path) ? Outcome::StillThere : Outcome::Gone;
+  return takenOrAbsent(ports_.quarantine.takeFile(findingOf(row), path).outcome) ? Outcome::Gone
+                                                                                : Outcome::StillThere;
 }
 
-Remedy::Outcome Remedy::remedyFolder(const std::string& path) {
-  deleteFolderTree(ports_.files, path);
-  return ports_.files.exists(path) ? Outcome::StillThere : Outcome::Gone;
+Remedy::Outcome Remedy::remedyFolder(const ResultRow& row) {
+  if (ports_.protectedItems.isProtectedFolder(row.filePath)) return Outcome::Protected;
+  return takenOrAbsent(ports_.quarantine.takeFolder(findingOf(row), row.filePath).outcome)
+             ? Outcome::Gone
+             : Outcome::StillThere;
 }
 
 Remedy::Outcome Remedy::remedyRegistry(const ResultRow& row) {
   const std::optional<platform::RootKey> root = settings::parseRootName(row.root);
   if (!root) return Outcome::Gone;  // nothing this row could name is there to delete
-  settings::RegistryStore& store = ports_.store;
+  quarantine::TakeOutcome taken;
   if (row.kind == kind::kRegistryValue) {
-    store.deleteValue(*root, row.keyPath, row.valueName);
-    return store.valueExists(*root, row.keyPath, row.valueName) ? Outcome::StillThere
-                                                                 : Outcome::Gone;
+    taken = ports_.quarantine.takeRegistryValue(findingOf(row), *root, row.keyPath, row.valueName).outcome;
+  } else {
+    if (ports_.protectedItems.isProtectedKey(*root, row.keyPath)) return Outcome::Protected;
+    taken = ports_.quarantine.takeRegistryKey(findingOf(row), *root, row.keyPath).outcome;
   }
-  store.deleteKey(*root, row.keyPath, /*alsoDeleteKey=*/true);
-  return store.keyExists(*root, row.keyPath) ? Outcome::StillThere : Outcome::Gone;
+  return takenOrAbsent(taken) ? Outcome::Gone : Outcome::StillThere;
 }
 
 RemedyOutcome Remedy::run(std::vector<ResultRow>& rows, std::string_view definitionCountText,
@@ -144,9 +154,9 @@ RemedyOutcome Remedy::run(std::vector<ResultRow>& rows, std::string_view definit
     }
     Outcome outcome = Outcome::NotHandled;
     if (isFileKind(row.kind))
-      outcome = remedyFile(row.filePath);
+      outcome = remedyFile(row);
     else if (isFolderKind(row.kind))
-      outcome = remedyFolder(row.filePath);
+      outcome = remedyFolder(row);
     else if (isRegistryKind(row.kind))
       outcome = remedyRegistry(row);
     history::recordTo(ports_.history, rowEvent(row, outcome));
@@ -157,16 +167,16 @@ RemedyOutcome Remedy::run(std::vector<ResultRow>& rows, std::string_view definit
       ++result.removed;
       continue;  // the next row has moved up into place i
     }
-    if (outcome == Outcome::StillThere) {
+    if (outcome == Outcome::StillThere || outcome == Outcome::Protected) {
       row.checked = false;
       observer.uncheckRow(i);
-      ++result.notRemoved;
+      ++(outcome == Outcome::Protected ? result.notTouched : result.notRemoved);
     }
     ++i;
   }
   observer.setLabel(ScanLabel::Progress, texts::kProgressIdle);
   observer.setLabel(ScanLabel::Count, texts::remedyCount(definitionCountText));
-  observer.showMessage(texts::remedyFinished(result.notRemoved));
+  observer.showMessage(texts::remedyFinished(result.notRemoved, result.notTouched));
   return result;
 }
 

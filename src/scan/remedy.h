@@ -1,8 +1,9 @@
 // The remedy: for every checked row of the result list it unregisters a
-// library or ends the program running from a file, deletes the file or the
-// folder tree, or deletes the registry value or key, and removes the rows
-// whose object is gone. A row whose object is still there afterwards stays,
-// unchecked, and the closing message counts it.
+// library or ends the program running from a file, and moves the file, the
+// folder tree, or the registry value or key into the quarantine; it removes
+// the rows whose object is gone. A row whose object is still there afterwards
+// stays, unchecked, and the closing message counts it. A protected system
+// item is never touched: its row stays, unchecked, and the message says so.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,8 @@
 #include "history/history_recorder.h"
 #include "platform/file_system.h"
 #include "platform/processes.h"
+#include "quarantine/protected_items.h"
+#include "quarantine/quarantine.h"
 #include "scan/result_row.h"
 #include "scan/scan_engine.h"
 #include "settings/registry_store.h"
@@ -36,6 +39,8 @@ struct RemedyPorts {
   platform::Processes& processes;
   settings::RegistryStore& store;
   std::string systemFolder;  // where "regsvr32.exe" lives; ends in a backslash
+  quarantine::Quarantine& quarantine;              // where what is removed goes
+  const quarantine::ProtectedItems& protectedItems;  // what is never removed
   history::HistoryRecorder* history = nullptr;  // records each row's outcome (none: not recorded)
 };
 
@@ -46,6 +51,7 @@ struct RemedyOutcome {
   bool ran = false;        // false: another remedy was running, or the list was empty
   size_t removed = 0;      // rows removed from the list
   size_t notRemoved = 0;   // rows kept because their object is still there
+  size_t notTouched = 0;   // rows kept because their object is a protected system item
 };
 
 class Remedy {
@@ -59,9 +65,9 @@ class Remedy {
                     RemedyObserver& observer);
 
  private:
-  enum class Outcome { Gone, StillThere, NotHandled };
-  Outcome remedyFile(const std::string& path);
-  Outcome remedyFolder(const std::string& path);
+  enum class Outcome { Gone, StillThere, Protected, NotHandled };
+  Outcome remedyFile(const ResultRow& row);
+  Outcome remedyFolder(const ResultRow& row);
   Outcome remedyRegistry(const ResultRow& row);
   static history::HistoryEvent rowEvent(const ResultRow& row, Outcome outcome);
 
@@ -83,6 +89,11 @@ int terminateProcessByName(platform::Processes& processes, std::string_view text
 // and waits up to `waitMs` for each to exit. The number of processes ended.
 int terminateProcessesOfFile(platform::Processes& processes, const std::string& path,
                              uint32_t waitMs);
+
+// What a quarantine take means for a row: gone, or still there.
+bool takenOrAbsent(quarantine::TakeOutcome outcome);
+// What the quarantine keeps of a row's finding.
+quarantine::Finding findingOf(const ResultRow& row);
 
 // Deletes the folder and everything in it that can be deleted. A junction or
 // symbolic link inside is removed itself; what it points to is not touched.

@@ -30,9 +30,11 @@ std::string scanFinished(size_t count, std::string_view elapsed) {
          " 개의 악성코드가 발견 되었습니다. \n\n검사시간 : " + std::string(elapsed);
 }
 
-std::string remedyFinished(size_t notRemoved) {
+std::string remedyFinished(size_t notRemoved, size_t notTouched) {
   std::string message = kRemedyDone;
   if (notRemoved > 0) message += "\n\n치료하지 못한 항목 : " + std::to_string(notRemoved) + " 개";
+  if (notTouched > 0)
+    message += std::string("\n\n") + kProtectedNotTouched + " : " + std::to_string(notTouched) + " 개";
   return message;
 }
 

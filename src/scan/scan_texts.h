@@ -30,8 +30,10 @@ std::string elapsedLabel(std::string_view elapsed);
 std::string elapsedText(int64_t seconds);
 // The closing message of a scan that found `count` rows (0 included).
 std::string scanFinished(size_t count, std::string_view elapsed);
-// The closing message of a remedy; a second line counts what stayed.
-std::string remedyFinished(size_t notRemoved);
+inline constexpr const char* kProtectedNotTouched = "보호된 시스템 항목은 치료하지 않았습니다.";
+// The closing message of a remedy; further lines count what stayed and the
+// protected system items it left alone.
+std::string remedyFinished(size_t notRemoved, size_t notTouched = 0);
 // "검사개수 : 000 / " + the database's count text.
 std::string remedyCount(std::string_view definitionCountText);
 // "2008.07.10, 16:10:30"

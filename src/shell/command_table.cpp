@@ -10,7 +10,7 @@ constexpr CommandRoute kRoutes[] = {
     {1010, O::Frame},  {1011, O::Frame},  {1012, O::Frame},
     {1013, O::Update}, {1014, O::Frame},  {1015, O::Frame},
     {1021, O::ScanPage}, {1022, O::ScanPage}, {1023, O::ScanPage}, {1024, O::ScanPage},
-    {32771, O::ScanPage}, {32772, O::ScanPage},
+    {32771, O::ScanPage}, {32772, O::ScanPage}, {1106, O::ScanPage}, {32788, O::ScanPage},
     {1036, O::Optimisation}, {1037, O::Frame},  // Delete goes to the active tools page
     {1042, O::Optimisation}, {1043, O::ActiveX}, {1044, O::ProcessStartup},
     {1045, O::ProcessStartup}, {1046, O::Plugins}, {1047, O::Frame},

@@ -42,6 +42,7 @@ inline constexpr int kScan = 1021;
 inline constexpr int kStop = 1022;
 inline constexpr int kRemedy = 1023;
 inline constexpr int kScanType = 1024;
+inline constexpr int kQuarantine = 1106;  // the quarantine and history window
 inline constexpr int kSearch = 1036;
 inline constexpr int kDelete = 1037;
 inline constexpr int kToolsTweak = 1042;
@@ -65,6 +66,7 @@ inline constexpr int kTrayHide = 32783;
 inline constexpr int kTrayRealTime = 32784;
 inline constexpr int kTrayTrustedZone = 32785;
 inline constexpr int kTrayAutoRun = 32787;
+inline constexpr int kTrayQuarantine = 32788;
 }  // namespace command
 
 }  // namespace shell

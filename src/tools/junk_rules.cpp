@@ -50,7 +50,12 @@ bool isSpecialFolderName(std::string_view name) {
 
 bool isCacheFolder(std::string_view path, std::string_view name) {
   return path.find("Temporary Internet Files") != std::string_view::npos &&
-         name != "Temporary Internet Files" && name != "Content.IE5";
+         name != "Temporary Internet Files" && name != "Content.IE5" && !isKeptOfficeFolder(path, name);
+}
+
+bool isKeptOfficeFolder(std::string_view path, std::string_view name) {
+  return path.find("Temporary Internet Files") != std::string_view::npos &&
+         (name == "Content.Outlook" || name == "Content.Word" || name == "Content.MSO");
 }
 
 bool switchSearched(std::string_view switchText) {

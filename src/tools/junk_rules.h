@@ -33,8 +33,13 @@ std::string_view containingFolderName(std::string_view path);
 // "Cookies", "Temp", "Temporary Internet Files", "Recent" (exact case).
 bool isSpecialFolderName(std::string_view name);
 // A folder inside the browser's temporary internet files that is a cache
-// folder: neither "Temporary Internet Files" itself nor "Content.IE5".
+// folder: neither "Temporary Internet Files" itself nor "Content.IE5", nor
+// one of the folders that hold copies of the user's own attachments and
+// documents.
 bool isCacheFolder(std::string_view path, std::string_view name);
+// "Content.Outlook", "Content.Word" or "Content.MSO" inside the temporary
+// internet files: the user's own attachments and documents, never offered.
+bool isKeptOfficeFolder(std::string_view path, std::string_view name);
 
 // Whether each extension is searched, by junkExtensions() index: its switch
 // reads "1" or is unset ("default").

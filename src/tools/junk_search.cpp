@@ -1,6 +1,7 @@
 #include "tools/junk_search.h"
 
 #include "common/windows_path.h"
+#include "quarantine/protected_items.h"
 #include "scan/remedy.h"
 #include "settings/key_layout.h"
 #include "tools/registry_values.h"
@@ -45,8 +46,25 @@ std::string searchDoneMessage(size_t rows) {
          " 개의 최적화 항목이 발견 되었습니다.";
 }
 
+// Everything below the Windows folder belongs to the system except its
+// "Temp"; the program folders and the quarantine are never cleaned.
+bool JunkSearch::filesOffered(const std::string& folder) const {
+  const std::string& windows = setup_->windowsFolder;
+  if (!windows.empty() && quarantine::isAtOrBelow(folder, windows) &&
+      !quarantine::isAtOrBelow(folder, winpath::join(windows, "Temp")))
+    return false;
+  for (const std::string& place : setup_->neverOffered)
+    if (!place.empty() && quarantine::isAtOrBelow(folder, place)) return false;
+  return true;
+}
+
 bool JunkSearch::enterable(const std::string& path, const platform::FolderEntry& entry) const {
   if (!entry.isFolder() || entry.isLink()) return false;
+  if (isKeptOfficeFolder(path, entry.name)) return false;
+  // The Windows folder itself is entered only to reach its "Temp".
+  const bool holdsWindows =
+      !setup_->windowsFolder.empty() && quarantine::isAtOrBelow(setup_->windowsFolder, path);
+  if (!holdsWindows && !filesOffered(path)) return false;
   // The registry's hives and logs: deleting one can leave Windows unable to start.
   const std::string hives = setup_->systemFolder + "config";
   return setup_->systemFolder.empty() || !winpath::equalIgnoringCase(path, hives);
@@ -80,12 +98,12 @@ size_t JunkSearch::run(const JunkSearchSetup& setup, JunkObserver& observer) {
     const std::string path = winpath::join(frame.folder, entry.name);
     const bool atDrive = stack.size() == 1;
     if (entry.isFolder()) {
-      if (!atDrive && isCacheFolder(path, entry.name))
+      if (!atDrive && isCacheFolder(path, entry.name) && filesOffered(frame.folder))
         found({path, entry.name, "", junk_kind::kFolder});
       if (enterable(path, entry)) stack.push_back({path, platform::folderEntries(files_, path)});
       continue;
     }
-    if (atDrive) continue;  // files of the drive's root are never examined
+    if (atDrive || !filesOffered(frame.folder)) continue;  // files of the drive's root are never examined
     observer.setLabel(JunkLabel::CurrentPath, path);
     observer.setLabel(JunkLabel::CurrentName, entry.name);
     if (setup.filter && setup.filter->contains(path)) continue;

@@ -57,6 +57,9 @@ std::string searchDoneMessage(size_t rows);
 struct JunkSearchSetup {
   std::string drive = "C:\\";   // the walk starts at its folders
   std::string systemFolder;     // ends in a backslash; its "config" tree is never offered
+  std::string windowsFolder;    // nothing in it is offered but what its "Temp" holds
+  // Folders whose files are never offered: the program folders and the quarantine.
+  std::vector<std::string> neverOffered;
   JunkSwitches switches{};
   const FilterList* filter = nullptr;
   size_t rowsBefore = 0;        // the usage-trace rows already listed
@@ -73,6 +76,7 @@ class JunkSearch {
 
  private:
   bool enterable(const std::string& path, const platform::FolderEntry& entry) const;
+  bool filesOffered(const std::string& folder) const;
   void found(JunkRow row);
 
   platform::FileSystem& files_;

@@ -149,4 +149,96 @@ bool FakeFileSystem::removeFolder(const std::string& path) {
   return true;
 }
 
+std::string FakeFileSystem::content(const std::string& path) const {
+  const auto it = nodes_.find(lower(path));
+  if (it == nodes_.end()) return {};
+  const Node& n = it->second;
+  return n.content.size() == n.size ? n.content : std::string(n.size, '\0');
+}
+
+// Writes straight into the node, so a writer abandoned midway leaves what it
+// had written, as a killed process does.
+class FakeFileWriter final : public platform::FileWriter {
+ public:
+  FakeFileWriter(FakeFileSystem& files, std::string key) : files_(files), key_(std::move(key)) {}
+  bool write(const void* bytes, size_t size) override {
+    const auto it = files_.nodes_.find(key_);
+    if (it == files_.nodes_.end() || size > files_.freeSpace_) return false;
+    files_.freeSpace_ -= size;
+    it->second.content.append(static_cast<const char*>(bytes), size);
+    it->second.size = it->second.content.size();
+    return true;
+  }
+  bool commit() override { return files_.nodes_.count(key_) != 0; }
+
+ private:
+  FakeFileSystem& files_;
+  std::string key_;
+};
+
+std::unique_ptr<platform::FileWriter> FakeFileSystem::createFile(const std::string& path) {
+  const std::string parent = parentOf(path);
+  const auto folder = nodes_.find(lower(parent));
+  if (exists(path) || folder == nodes_.end() || !(folder->second.attributes & kAttributeDirectory))
+    return nullptr;
+  addFileWithContent(path, {});
+  return std::make_unique<FakeFileWriter>(*this, lower(path));
+}
+
+bool FakeFileSystem::createFolder(const std::string& path) {
+  if (parentOf(path).size() == 3) ensureFolder(parentOf(path));  // a drive's root is always there
+  const auto parent = nodes_.find(lower(parentOf(path)));
+  if (exists(path) || parent == nodes_.end() || !(parent->second.attributes & kAttributeDirectory))
+    return false;
+  ensureFolder(path);
+  return true;
+}
+
+bool FakeFileSystem::rename(const std::string& from, const std::string& to) {
+  const std::string oldKey = lower(from), newKey = lower(to);
+  const auto parent = nodes_.find(lower(parentOf(to)));
+  if (!nodes_.count(oldKey) || nodes_.count(newKey) || parent == nodes_.end()) return false;
+  // Every node at or below `from` moves, with the lists of children that name them.
+  const auto moved = [&](const std::string& key) {
+    if (key == oldKey) return newKey;
+    if (key.compare(0, oldKey.size() + 1, oldKey + "\\") == 0) return newKey + key.substr(oldKey.size());
+    return key;
+  };
+  std::map<std::string, Node> nodes;
+  for (auto& [key, node] : nodes_) nodes[moved(key)] = std::move(node);
+  nodes_ = std::move(nodes);
+  nodes_[newKey].name = to.substr(to.rfind('\\') + 1);
+  std::map<std::string, std::vector<std::string>> children;
+  for (auto& [key, list] : children_) {
+    for (std::string& child : list) child = moved(child);
+    children[moved(key)] = std::move(list);
+  }
+  children_ = std::move(children);
+  auto& siblings = children_[lower(parentOf(from))];
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), newKey), siblings.end());
+  children_[lower(parentOf(to))].push_back(newKey);
+  return true;
+}
+
+std::optional<platform::FileTimes> FakeFileSystem::fileTimes(const std::string& path) {
+  const auto it = nodes_.find(lower(path));
+  if (it == nodes_.end()) return std::nullopt;
+  return it->second.times;
+}
+
+bool FakeFileSystem::setFileTimes(const std::string& path, const platform::FileTimes& times) {
+  const auto it = nodes_.find(lower(path));
+  if (it == nodes_.end()) return false;
+  it->second.times = times;
+  return true;
+}
+
+bool FakeFileSystem::setAttributes(const std::string& path, uint32_t attributes) {
+  const auto it = nodes_.find(lower(path));
+  if (it == nodes_.end()) return false;
+  it->second.attributes = (it->second.attributes & (kAttributeDirectory | kAttributeReparsePoint)) |
+                          (attributes & ~static_cast<uint32_t>(kAttributeDirectory));
+  return true;
+}
+
 }  // namespace fakes

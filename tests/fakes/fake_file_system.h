@@ -26,6 +26,10 @@ class FakeFileSystem final : public platform::FileSystem {
   void setCreated(const std::string& path, uint64_t created) { nodes_[lower(path)].created = created; }
   // Paths whose folder cannot be listed, or whose file cannot be deleted.
   void denyListing(const std::string& path) { deniedListing_.push_back(lower(path)); }
+  // Bytes that new files may still take; writes beyond them fail as on a full disk.
+  void setFreeSpace(uint64_t bytes) { freeSpace_ = bytes; }
+  // The bytes of a file (its zeros when it was added by size alone).
+  std::string content(const std::string& path) const;
 
   bool listFolder(const std::string& folder,
                   const std::function<bool(const platform::FolderEntry&)>& visit) override;
@@ -35,6 +39,12 @@ class FakeFileSystem final : public platform::FileSystem {
   bool deleteFile(const std::string& path) override;
   bool removeFolder(const std::string& path) override;
   std::unique_ptr<platform::FileReader> openForReading(const std::string& path) override;
+  std::unique_ptr<platform::FileWriter> createFile(const std::string& path) override;
+  bool createFolder(const std::string& path) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  std::optional<platform::FileTimes> fileTimes(const std::string& path) override;
+  bool setFileTimes(const std::string& path, const platform::FileTimes& times) override;
+  bool setAttributes(const std::string& path, uint32_t attributes) override;
 
   int listings() const { return listings_.load(); }
   // The paths opened for reading, in order.
@@ -48,7 +58,9 @@ class FakeFileSystem final : public platform::FileSystem {
     uint64_t created = 0;
     std::string linkTarget;
     std::string content;  // used when its size matches
+    platform::FileTimes times;
   };
+  friend class FakeFileWriter;
   static std::string lower(const std::string& path);
   static std::string parentOf(const std::string& path);
   void ensureFolder(const std::string& path);
@@ -58,6 +70,7 @@ class FakeFileSystem final : public platform::FileSystem {
   std::vector<std::string> deniedListing_;
   std::atomic<int> listings_{0};
   std::vector<std::string> opened_;
+  uint64_t freeSpace_ = UINT64_MAX;
 };
 
 }  // namespace fakes

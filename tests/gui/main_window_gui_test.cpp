@@ -345,7 +345,7 @@ TEST_F(MainWindowGui, TrayIconTipMenusAndDoubleClick) {
   // A right click shows menu 160: "열기" bold, the two option check marks.
   struct Seen {
     UINT defaultItem = 0;
-    UINT realTime = 0, autoRun = 0;
+    UINT realTime = 0, autoRun = 0, quarantine = 0;
     int count = 0;
   } seen;
   const DWORD thread = GetCurrentThreadId();
@@ -358,10 +358,12 @@ TEST_F(MainWindowGui, TrayIconTipMenusAndDoubleClick) {
         seen.defaultItem = GetMenuDefaultItem(menu, FALSE, 0);
         seen.realTime = GetMenuState(menu, cmd::kTrayRealTime, MF_BYCOMMAND);
         seen.autoRun = GetMenuState(menu, cmd::kTrayAutoRun, MF_BYCOMMAND);
+        seen.quarantine = GetMenuState(menu, cmd::kTrayQuarantine, MF_BYCOMMAND);
         testing_support::saveScreenshot(menuWindow, "tray_menu");
         PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
       }));
-  EXPECT_EQ(seen.count, 14);
+  EXPECT_EQ(seen.count, 15);
+  EXPECT_NE(seen.quarantine, static_cast<UINT>(-1)) << "the quarantine and history window's item";
   EXPECT_EQ(seen.defaultItem, static_cast<UINT>(cmd::kTrayOpen));
   EXPECT_TRUE(seen.realTime & MF_CHECKED);
   EXPECT_FALSE(seen.autoRun & MF_CHECKED);

@@ -36,7 +36,7 @@ TEST(PageTable, EachPageShowsItsControlsAndNoOther) {
   };
   const Case cases[] = {
       {Page::Information, 130, {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009}},
-      {Page::Scan, 145, {1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025}},
+      {Page::Scan, 145, {1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1106}},
       {Page::Optimisation, 166, withTabs({1033, 1039, 1034, 1040, 1035, 1036, 1022, 1037, 1032})},
       {Page::ActiveX, 189, withTabs({1033, 1048, 1049, 1050})},
       {Page::Process, 196, withTabs({1033, 1051, 1052})},
@@ -62,7 +62,7 @@ TEST(PageTable, PlacesAndTheHeadingWidthPerPage) {
   };
   const Case cases[] = {
       {1010, 670, 10, 17, 16},  {1011, 354, 50, 83, 28},  {1015, 627, 50, 57, 28},
-      {1009, 116, 430, 260, 13}, {1027, 162, 190, 510, 13}, {1024, 157, 122, 184, 16},
+      {1009, 116, 430, 260, 13}, {1027, 162, 190, 510, 13}, {1024, 157, 122, 184, 16}, {1106, 418, 465, 64, 16},
       {1025, 28, 216, 651, 235}, {1046, 555, 188, 51, 27},  {1052, 572, 460, 90, 24},
       {1076, 60, 400, 200, 13},  {1085, 300, 280, 200, 13},
   };
@@ -86,7 +86,7 @@ TEST(CommandTable, EveryCommandOfTheWindowIsRoutedOnce) {
   const std::pair<int, O> expected[] = {
       {1010, O::Frame},  {1011, O::Frame},   {1012, O::Frame},  {1013, O::Update},
       {1014, O::Frame},  {1015, O::Frame},   {1021, O::ScanPage}, {1022, O::ScanPage},
-      {1023, O::ScanPage}, {1024, O::ScanPage}, {32771, O::ScanPage}, {32772, O::ScanPage},
+      {1023, O::ScanPage}, {1024, O::ScanPage}, {32771, O::ScanPage}, {32772, O::ScanPage}, {1106, O::ScanPage}, {32788, O::ScanPage},
       {1036, O::Optimisation}, {1037, O::Frame}, {1042, O::Optimisation}, {1043, O::ActiveX},
       {1044, O::ProcessStartup}, {1045, O::ProcessStartup}, {1046, O::Plugins}, {1047, O::Frame},
       {1049, O::ActiveX}, {1050, O::ActiveX}, {1052, O::ProcessStartup}, {1054, O::Plugins},

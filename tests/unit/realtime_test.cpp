@@ -99,8 +99,13 @@ class AlertAnswers : public ::testing::Test {
   fakes::FakeFileSystem files;
   std::vector<std::pair<intptr_t, unsigned>> posted;
   fakes::RecordedHistory history;
+  quarantine::Quarantine kept{{files, registry, "C:\\ProgramData\\Torvane\\Quarantine", "64-bit",
+                               [] { return int64_t{1700000000}; }, {}}};
+  quarantine::ProtectedItems protectedItems{
+      {"C:\\Windows", "D:\\Torvane", "C:\\ProgramData\\Torvane\\Quarantine"}, {}, {}};
   realtime::AlertPorts ports{store, processes, files,
-                             [this](intptr_t w, unsigned m) { posted.push_back({w, m}); }, &history};
+                             [this](intptr_t w, unsigned m) { posted.push_back({w, m}); }, kept,
+                             protectedItems, &history};
 };
 
 TEST_F(AlertAnswers, TheItemShownIsTheStartupOneWhenBothArePending) {
@@ -192,6 +197,25 @@ TEST_F(AlertAnswers, BlockEndsOnlyTheProcessesOfTheFileThenDeletesIt) {
   EXPECT_FALSE(files.exists("C:\\dl\\Evil.exe"));
   EXPECT_EQ(registry.log, (std::vector<std::string>{kConf + "|agent_file=0", kConf + "|agent_file_check=0",
                                                     kConf + "|agent_reg=0"}));
+}
+
+TEST_F(AlertAnswers, BlockKeepsWhatItRemovesAndLeavesProtectedSystemFiles) {
+  files.addFileWithContent("C:\\dl\\Evil.exe", "MZ evil");
+  files.addFileWithContent("C:\\Windows\\System32\\kernel32.dll", "MZ system");
+  processes.add(10, "kernel32.dll", "C:\\Windows\\System32\\kernel32.dll");
+  pendingFile("C:\\Windows\\System32\\kernel32.dll", "9");
+  EXPECT_EQ(realtime::blockItem(read(), ports),
+            "해당 항목을 차단하지 않았습니다.\n보호된 시스템 항목은 치료하지 않았습니다.");
+  EXPECT_TRUE(files.exists("C:\\Windows\\System32\\kernel32.dll"));
+  EXPECT_TRUE(processes.terminated().empty());
+  pendingFile("C:\\dl\\Evil.exe", "7");
+  EXPECT_EQ(realtime::blockItem(read(), ports), "해당 항목을 차단하였습니다.");
+  EXPECT_FALSE(files.exists("C:\\dl\\Evil.exe"));
+  ASSERT_EQ(kept.list().size(), 1u);
+  EXPECT_EQ(kept.list()[0].path, "C:\\dl\\Evil.exe");
+  std::string reason;
+  EXPECT_EQ(kept.restore(kept.list()[0].id, &reason), quarantine::RestoreOutcome::Restored);
+  EXPECT_EQ(files.content("C:\\dl\\Evil.exe"), "MZ evil");
 }
 
 TEST_F(AlertAnswers, BlockSaysSoWhenTheFileStays) {

@@ -28,7 +28,11 @@ struct RemedyHarness {
   fakes::FakeRegistry registry;
   settings::RegistryStore store{registry};
   fakes::RecordedHistory history;
-  scan::Remedy remedy{{files, processes, store, "D:\\Win\\System32\\", &history}};
+  quarantine::Quarantine kept{{files, registry, "C:\\ProgramData\\Torvane\\Quarantine", "64-bit",
+                               [] { return int64_t{1700000000}; }, {}}};
+  quarantine::ProtectedItems protectedItems{
+      {"C:\\Windows", "D:\\Torvane", "C:\\ProgramData\\Torvane\\Quarantine"}, {}, {}};
+  scan::Remedy remedy{{files, processes, store, "D:\\Win\\System32\\", kept, protectedItems, &history}};
   RecordingRemedyObserver observer;
   std::vector<ResultRow> rows;
 
@@ -131,25 +135,56 @@ TEST(Remedy, NoRowsNoMessageNoneCheckedStillTheMessage) {
   EXPECT_EQ(h.rows.size(), 1u);
 }
 
-TEST(Remedy, FolderTreesKeepWhatCannotBeDeletedAndNeverFollowALink) {
+// A folder tree goes into the quarantine whole or stays whole: one that
+// holds what cannot be removed (a read-only file) or cannot be kept (a link)
+// is left as it was, and what the link points to is never touched.
+TEST(Remedy, FolderTreesGoWholeOrStayWholeAndNeverFollowALink) {
   RemedyHarness h;
   h.files.addFile("C:\\Keep\\precious.doc", 1);
   h.files.addFile("C:\\Bad\\a.exe", 1);
   h.files.addFile("C:\\Bad\\Sub\\ro.txt", 1, platform::kAttributeReadOnly);
   h.files.addFile("C:\\Bad\\Sub\\b.txt", 1);
   h.files.addFile("C:\\Bad\\Other\\c.txt", 1);
-  h.files.addFolderLink("C:\\Bad\\ToKeep", "C:\\Keep");
+  h.files.addFile("C:\\Linked\\a.exe", 1);
+  h.files.addFolderLink("C:\\Linked\\ToKeep", "C:\\Keep");
   h.files.addFile("C:\\Gone\\x\\y\\z.txt", 1);
-  h.rows = {row("C:\\Bad", "폴더"), row("C:\\Gone", "프로그램그룹")};
+  h.rows = {row("C:\\Bad", "폴더"), row("C:\\Linked", "폴더"), row("C:\\Gone", "프로그램그룹")};
   h.run();
   EXPECT_TRUE(h.files.exists("C:\\Keep\\precious.doc"));
-  EXPECT_FALSE(h.files.exists("C:\\Bad\\ToKeep"));
-  EXPECT_TRUE(h.files.exists("C:\\Bad\\Sub\\ro.txt"));
-  EXPECT_FALSE(h.files.exists("C:\\Bad\\Sub\\b.txt"));
-  EXPECT_FALSE(h.files.exists("C:\\Bad\\Other"));
-  EXPECT_FALSE(h.files.exists("C:\\Bad\\a.exe"));
+  for (const char* kept : {"C:\\Bad\\a.exe", "C:\\Bad\\Sub\\ro.txt", "C:\\Bad\\Sub\\b.txt",
+                           "C:\\Bad\\Other\\c.txt", "C:\\Linked\\a.exe", "C:\\Linked\\ToKeep"})
+    EXPECT_TRUE(h.files.exists(kept)) << kept;
   EXPECT_FALSE(h.files.exists("C:\\Gone"));
-  EXPECT_EQ(h.locations(), (std::vector<std::string>{"C:\\Bad (unchecked)"}));
+  EXPECT_EQ(h.locations(), (std::vector<std::string>{"C:\\Bad (unchecked)", "C:\\Linked (unchecked)"}));
+  ASSERT_EQ(h.kept.list().size(), 1u);
+  EXPECT_EQ(h.kept.list()[0].path, "C:\\Gone");
+}
+
+// However a definition names them, the system's own files, the program and
+// quarantine folders, the folders holding them and the registry's top keys
+// stay, and the closing message says so.
+TEST(Remedy, ProtectedSystemItemsAreNeverTouched) {
+  RemedyHarness h;
+  h.files.addFile("C:\\Windows\\System32\\kernel32.dll", 1);
+  h.files.addFile("C:\\Windows\\System32\\evil.exe", 1);
+  h.files.addFile("D:\\Torvane\\torvane.exe", 1);
+  const auto hklm = platform::RootKey::LocalMachine;
+  h.store.writeString(hklm, "SOFTWARE\\Microsoft\\Windows", "v", "1");
+  h.rows = {row("C:\\Windows\\System32\\kernel32.dll", "시스템"),
+            row("C:\\Windows\\System32\\evil.exe", "시스템"),
+            row("C:\\Windows", "폴더"),
+            row("D:\\Torvane\\torvane.exe", "파일"),
+            registryRow("레지키", "HKEY_LOCAL_MACHINE", "SOFTWARE\\Microsoft", "-", "-")};
+  const scan::RemedyOutcome outcome = h.run();
+  EXPECT_TRUE(h.files.exists("C:\\Windows\\System32\\kernel32.dll"));
+  EXPECT_FALSE(h.files.exists("C:\\Windows\\System32\\evil.exe"));
+  EXPECT_TRUE(h.files.exists("D:\\Torvane\\torvane.exe"));
+  EXPECT_TRUE(h.store.valueExists(hklm, "SOFTWARE\\Microsoft\\Windows", "v"));
+  EXPECT_TRUE(h.processes.started().empty()) << "a protected library is not even unregistered";
+  EXPECT_EQ(outcome.notTouched, 4u);
+  EXPECT_EQ(h.rows.size(), 4u);
+  EXPECT_EQ(h.observer.messages,
+            (std::vector<std::string>{"악성코드 치료를 완료 하였습니다.\n\n보호된 시스템 항목은 치료하지 않았습니다. : 4 개"}));
 }
 
 TEST(Remedy, ALinkGivenAsTheFolderIsRemovedItself) {

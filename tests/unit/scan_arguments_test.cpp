@@ -6,6 +6,35 @@
 
 namespace {
 
+TEST(ScanArguments, QuarantineCommands) {
+  using Q = cli::ScanArguments::Quarantine;
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    Q command;
+    const char* id;
+  };
+  const Case cases[] = {
+      {{"--list-quarantine"}, true, Q::List, ""},
+      {{"--restore", "12"}, true, Q::Restore, "12"},
+      {{"--delete-quarantined", "7", "--quiet"}, true, Q::Delete, "7"},
+      {{"--restore"}, false},
+      {{"--restore", "1", "--restore", "2"}, false},
+      {{"--list-quarantine", "--restore", "1"}, false},
+      {{"--restore", "1", "--remedy"}, false},
+      {{"--list-quarantine", "--full"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto got = cli::parseScanArguments(c.args, &error);
+    ASSERT_EQ(got.has_value(), c.ok) << testing::PrintToString(c.args) << " " << error;
+    if (!got) continue;
+    EXPECT_EQ(got->quarantine, c.command);
+    EXPECT_EQ(got->quarantineId.value_or(""), c.id);
+  }
+  EXPECT_NE(std::string(cli::kScanUsage).find("--restore ID"), std::string::npos);
+}
+
 TEST(ScanArguments, Table) {
   struct Case {
     std::vector<std::string> args;

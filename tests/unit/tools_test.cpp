@@ -78,6 +78,10 @@ TEST(JunkRules, CacheFoldersAreThoseInsideTheTemporaryInternetFiles) {
       {"C:\\U\\Temporary Internet Files\\Content.IE5\\AB12CD34", true},
       {"C:\\U\\Temporary Internet Files\\Content.IE5", false},
       {"C:\\U\\Temporary Internet Files", false},
+      {"C:\\U\\Temporary Internet Files\\Content.Outlook", false},
+      {"C:\\U\\Temporary Internet Files\\Content.Word", false},
+      {"C:\\U\\Temporary Internet Files\\Content.MSO", false},
+      {"C:\\U\\Temporary Internet Files\\Content.IE5\\Content.Word", false},
       {"C:\\U\\temporary internet files\\Content.IE5\\AB12CD34", false},
       {"C:\\U\\Other\\AB12CD34", false},
   };
@@ -162,17 +166,28 @@ TEST(JunkSearch, WalksTheDriveFoldersSkippingRootFilesLinksFilteredAndRegistryHi
   files.addFile("C:\\Windows\\System32\\config\\SYSTEM.LOG", 1);
   files.addFile("C:\\Windows\\System32\\config\\TxR\\t.blf.LOG", 1);
   files.addFile("C:\\Windows\\System32\\other.log", 1);
+  files.addFile("C:\\Windows\\setup.log", 1);
+  files.addFile("C:\\Windows\\Temp\\sub\\old.tmp", 1);
+  files.addFile("C:\\Program Files\\App\\app.log", 1);
+  files.addFile("C:\\ProgramData\\Torvane\\Quarantine\\1\\x.tmp", 1);
+  files.addFile("C:\\U\\Temporary Internet Files\\Content.Outlook\\ABCD\\letter.doc.tmp", 1);
+  files.addFolder("C:\\U\\Temporary Internet Files\\Content.Word\\XY");
+  files.addFolder("C:\\U\\Temporary Internet Files\\Content.MSO");
   files.addFolderLink("C:\\Link", "C:\\A");
   WorkFlags flags;
   flags.busy = 1;
   tools::FilterList filter;
   filter.add("C:\\A\\filtered.log");
-  // Windows names its system folder in its own case, the walk in the disk's.
-  for (const char* systemFolder : {"C:\\Windows\\System32\\", "C:\\WINDOWS\\system32\\"}) {
+  // Windows names its folders in its own case, the walk in the disk's.
+  const std::pair<const char*, const char*> folders[] = {{"C:\\Windows\\System32\\", "C:\\Windows\\"},
+                                                         {"C:\\WINDOWS\\system32\\", "C:\\WINDOWS\\"}};
+  for (const auto& [systemFolder, windowsFolder] : folders) {
     SCOPED_TRACE(systemFolder);
     flags.busy = 1;
     tools::JunkSearchSetup setup;
     setup.systemFolder = systemFolder;
+    setup.windowsFolder = windowsFolder;
+    setup.neverOffered = {"C:\\Program Files", "C:\\Program Files (x86)", "C:\\ProgramData\\Torvane\\Quarantine"};
     setup.switches = allSearched();
     setup.filter = &filter;
     setup.rowsBefore = 2;
@@ -180,7 +195,7 @@ TEST(JunkSearch, WalksTheDriveFoldersSkippingRootFilesLinksFilteredAndRegistryHi
     tools::JunkSearch search(files, flags);
     EXPECT_EQ(search.run(setup, observer), 5u);
     EXPECT_EQ(locations(observer.rows),
-              (std::vector<std::string>{"파일 C:\\Windows\\System32\\other.log",
+              (std::vector<std::string>{"파일 C:\\Windows\\Temp\\sub\\old.tmp",
                                         "폴더 C:\\U\\Temporary Internet Files\\Content.IE5\\AB12CD34",
                                         "파일 C:\\A\\report.tmp"}));
     EXPECT_EQ(observer.labels[tools::JunkLabel::Count], "검사개수 : 5");

@@ -14,6 +14,7 @@
 #include "platform/win32/win32_registry.h"
 #include "scan/database_writer.h"
 #include "scan/win32/item_path_win32.h"
+#include "quarantine/win32/machine_quarantine.h"
 #include "scan/remedy.h"
 #include "scan/scan_engine.h"
 #include "scan/scan_texts.h"
@@ -188,7 +189,11 @@ TEST(ScanOnTheRealMachine, FindsEveryKindAndTheRemedyReportsWhatStays) {
   EXPECT_EQ(observer.messages[0].substr(0, observer.messages[0].rfind(' ')),
             scan::texts::scanFinished(expected.size(), "").substr(0, observer.messages[0].rfind(' ')));
 
-  scan::Remedy remedy({f.files, processes, f.store, win32::systemFolder()});
+  testing_support::TempDir kept;
+  quarantine::Quarantine quarantine({f.files, f.registry, kept.path() + "Quarantine", "64-bit",
+                                     [] { return int64_t{1}; }, {}});
+  const quarantine::ProtectedItems protectedItems = win32::machineProtectedItems();
+  scan::Remedy remedy({f.files, processes, f.store, win32::systemFolder(), quarantine, protectedItems});
   std::vector<ResultRow> rows = observer.rows;
   const scan::RemedyOutcome outcome = remedy.run(rows, db.countText(), observer);
   EXPECT_EQ(outcome.notRemoved, 2u);
@@ -261,7 +266,11 @@ TEST(ScanOnTheRealMachine, RegistryNamesWithSlashesReachTheRemedyWhole) {
   };
   ASSERT_EQ(observer.rows, expected);
 
-  scan::Remedy remedy({f.files, processes, f.store, win32::systemFolder()});
+  testing_support::TempDir kept;
+  quarantine::Quarantine quarantine({f.files, f.registry, kept.path() + "Quarantine", "64-bit",
+                                     [] { return int64_t{1}; }, {}});
+  const quarantine::ProtectedItems protectedItems = win32::machineProtectedItems();
+  scan::Remedy remedy({f.files, processes, f.store, win32::systemFolder(), quarantine, protectedItems});
   std::vector<ResultRow> rows = observer.rows;
   const scan::RemedyOutcome outcome = remedy.run(rows, db.countText(), observer);
   EXPECT_EQ(outcome.removed, 3u);

@@ -146,6 +146,18 @@ SKIN = [
       "hint": "제외를 그만둘 항목을 선택한 뒤 삭제하기를 누르세요."}),
     ((224, 225, 226), (71, 23), "button", "파일감시", {"style": "tooltab", "at": (217, 306, 101)}),
     ((221, 222, 223), (84, 23), "button", "시작 프로그램 감시", {"style": "tooltab", "at": (217, 379, 101)}),
+
+    # Quarantine and protection history
+    (240, (640, 460), "keep", "격리 항목 및 검사 기록",
+     {"heading": "격리함",
+      "subtitle": "치료하거나 차단한 항목은 이곳에 보관됩니다. 복원하거나 영구히 삭제할 수 있습니다.",
+      "list": (27, 126, 612, 404)}),
+    ((241, 242, 243), (84, 23), "button", "격리 항목", {"style": "tooltab", "at": (240, 440, 101)}),
+    ((244, 245, 246), (84, 23), "button", "검사 기록", {"style": "tooltab", "at": (240, 528, 101)}),
+    ((247, 248, 249), (64, 18), "button", "복원하기", {"style": "primary", "at": (240, 340, 420)}),
+    ((250, 251, 252), (64, 18), "button", "삭제하기", {"style": "danger", "at": (240, 410, 420)}),
+    ((253, 254, 255), (64, 18), "button", "CSV 저장", {"style": "secondary", "at": (240, 480, 420)}),
+    ((256, 257, 258), (64, 16), "button", "격리함", {"style": "secondary", "at": (MAIN, 418, 465)}),
 ]
 
 # Positions of the main window's controls that the page pictures keep clean.
@@ -509,7 +521,8 @@ def alert(size, title, details):
     return img
 
 
-def trust(size, title, details):
+def list_dialog(size, title, details, list_box, tab_line):
+    """A dialog of the real-time and quarantine tools: a heading, a list frame and a tab bar."""
     img = Image.new("RGB", size, BODY)
     title_band(img, title)
     w, h = size
@@ -517,11 +530,20 @@ def trust(size, title, details):
     draw_text(img, (76, 60), details["heading"], 14, TEXT_DARK, "bold", anchor="lm")
     draw_text(img, (76, 80), details["subtitle"], 11, TEXT_MUTED, anchor="lm")
     d = ImageDraw.Draw(img)
-    d.rectangle([27, 126, 470, 354], outline=BORDER)
-    d.rectangle([306, 98, 462, 100], fill=ACCENT)
-    draw_text(img, (28, 378), details["hint"], 10, TEXT_MUTED, anchor="lm")
+    d.rectangle(list(list_box), outline=BORDER)
+    d.rectangle(list(tab_line), fill=ACCENT)
+    if "hint" in details:
+        draw_text(img, (28, 378), details["hint"], 10, TEXT_MUTED, anchor="lm")
     d.rectangle([0, 0, w - 1, h - 1], outline=NAVY_BOTTOM)
     return img
+
+
+def trust(size, title, details):
+    return list_dialog(size, title, details, (27, 126, 470, 354), (306, 98, 462, 100))
+
+
+def keep(size, title, details):
+    return list_dialog(size, title, details, details["list"], (440, 98, 611, 100))
 
 
 # ------------------------------------------------------------- buttons
@@ -698,7 +720,7 @@ def write_icon(path):
 
 # ------------------------------------------------------------- driver
 KINDS = {"header": header, "page": page, "texture": texture, "about": about,
-         "notice": notice, "alert": alert, "trust": trust, "checkstrip": checkstrip}
+         "notice": notice, "alert": alert, "trust": trust, "keep": keep, "checkstrip": checkstrip}
 
 
 class Skin:

@@ -6,6 +6,8 @@
 
 #include "app/win32/main_window.h"
 #include "common/text.h"
+#include "platform/win32/win32_registry.h"
+#include "quarantine/win32/machine_quarantine.h"
 
 namespace {
 
@@ -24,6 +26,13 @@ constexpr uint32_t kWorkerExitWaitMs = 3000;
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t* commandLine, int) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
+  {
+    // Work a killed run left half done is finished or rolled back, and old
+    // items leave the quarantine, before anything else uses it.
+    win32::Win32Registry registry;
+    settings::RegistryStore store(registry);
+    win32::MachineQuarantine().startUp(store);
+  }
   {
     app::MainWindow window(argumentsOf(commandLine));
     window.run();

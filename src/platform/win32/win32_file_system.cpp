@@ -102,4 +102,80 @@ std::unique_ptr<platform::FileReader> Win32FileSystem::openForReading(const std:
   return std::make_unique<Win32FileReader>(std::move(file));
 }
 
+namespace {
+
+class Win32FileWriter final : public platform::FileWriter {
+ public:
+  explicit Win32FileWriter(unique_file file) : file_(std::move(file)) {}
+  bool write(const void* bytes, size_t size) override {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+      const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+      DWORD done = 0;
+      if (!WriteFile(file_.get(), next, want, &done, nullptr) || done != want) return false;
+      next += done;
+      size -= done;
+    }
+    return true;
+  }
+  bool commit() override {
+    const bool flushed = FlushFileBuffers(file_.get()) != 0;
+    return CloseHandle(file_.release()) != 0 && flushed;
+  }
+
+ private:
+  unique_file file_;
+};
+
+FILETIME fileTime(uint64_t value) {
+  return {static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
+}
+
+uint64_t timeValue(const FILETIME& time) {
+  return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// A handle on the file or folder itself (a link is not followed).
+unique_file openEntry(const std::string& path, DWORD access) {
+  return unique_file(CreateFileW(nativePath(path).c_str(), access,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+}  // namespace
+
+std::unique_ptr<platform::FileWriter> Win32FileSystem::createFile(const std::string& path) {
+  unique_file file(CreateFileW(nativePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return nullptr;
+  return std::make_unique<Win32FileWriter>(std::move(file));
+}
+
+bool Win32FileSystem::createFolder(const std::string& path) {
+  return CreateDirectoryW(nativePath(path).c_str(), nullptr) != 0;
+}
+
+bool Win32FileSystem::rename(const std::string& from, const std::string& to) {
+  return MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::optional<platform::FileTimes> Win32FileSystem::fileTimes(const std::string& path) {
+  const unique_file entry = openEntry(path, FILE_READ_ATTRIBUTES);
+  FILETIME created, accessed, written;
+  if (!entry || !GetFileTime(entry.get(), &created, &accessed, &written)) return std::nullopt;
+  return platform::FileTimes{timeValue(created), timeValue(accessed), timeValue(written)};
+}
+
+bool Win32FileSystem::setFileTimes(const std::string& path, const platform::FileTimes& times) {
+  const unique_file entry = openEntry(path, FILE_WRITE_ATTRIBUTES);
+  const FILETIME created = fileTime(times.created), accessed = fileTime(times.accessed),
+                 written = fileTime(times.written);
+  return entry && SetFileTime(entry.get(), &created, &accessed, &written) != 0;
+}
+
+bool Win32FileSystem::setAttributes(const std::string& path, uint32_t attributes) {
+  return SetFileAttributesW(nativePath(path).c_str(), attributes) != 0;
+}
+
 }  // namespace win32

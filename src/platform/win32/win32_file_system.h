@@ -19,6 +19,12 @@ class Win32FileSystem final : public platform::FileSystem {
   bool deleteFile(const std::string& path) override;
   bool removeFolder(const std::string& path) override;
   std::unique_ptr<platform::FileReader> openForReading(const std::string& path) override;
+  std::unique_ptr<platform::FileWriter> createFile(const std::string& path) override;
+  bool createFolder(const std::string& path) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  std::optional<platform::FileTimes> fileTimes(const std::string& path) override;
+  bool setFileTimes(const std::string& path, const platform::FileTimes& times) override;
+  bool setAttributes(const std::string& path, uint32_t attributes) override;
 };
 
 }  // namespace win32

@@ -46,7 +46,7 @@ void postToWindow(intptr_t window, unsigned message) {
 }  // namespace
 
 AgentAlertDialog::AgentAlertDialog(history::HistoryRecorder* history)
-    : ports_{store_, processes_, files_, &postToWindow, history} {}
+    : ports_{store_, processes_, files_, &postToWindow, quarantine_.get(), protectedItems_, history} {}
 
 bool AgentAlertDialog::open() {
   HWND w = createModeless(kAlertDialog);

@@ -7,6 +7,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_registry.h"
+#include "quarantine/win32/machine_quarantine.h"
 #include "realtime/alert_answer.h"
 #include "ui/dialog.h"
 #include "ui/hover_button.h"
@@ -48,6 +49,8 @@ class AgentAlertDialog final : public ui::Dialog {
   settings::RegistryStore store_{registry_};
   win32::Win32Processes processes_;
   win32::Win32FileSystem files_;
+  win32::MachineQuarantine quarantine_;
+  quarantine::ProtectedItems protectedItems_ = win32::machineProtectedItems();
   AlertPorts ports_;
   AlertItem item_;
   bool answered_ = false;

@@ -7,6 +7,8 @@
 #include "common/text.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
+#include "quarantine/win32/machine_quarantine.h"
+#include "quarantine/win32/quarantine_dialog.h"
 #include "scan/win32/item_path_win32.h"
 #include "scan/win32/startup_database.h"
 #include "scan/remedy.h"
@@ -110,6 +112,8 @@ void ScanPage::onCommand(int id) {
     case cmd::kStop: onStop(); break;
     case cmd::kRemedy: onRemedy(); break;
     case cmd::kScanType: onScanOptionMenu(); break;
+    case cmd::kQuarantine:
+    case cmd::kTrayQuarantine: quarantine::QuarantineDialog().run(context_.window); break;
     case cmd::kQuickScan:
       if (auto label = context_.scanType.onChooseQuickScan(*context_.store))
         context_.setText(static_cast<int>(ScanLabel::ScanType), *label);
@@ -212,7 +216,10 @@ bool ScanPage::startRemedy(bool afterScan) {
     if (afterScan) scanWorker_.wait(INFINITE);
     win32::Win32FileSystem files;
     win32::Win32Processes processes;
-    Remedy remedy({files, processes, *context_.store, context_.systemFolder, context_.history});
+    win32::MachineQuarantine quarantine;
+    const quarantine::ProtectedItems protectedItems = win32::machineProtectedItems();
+    Remedy remedy({files, processes, *context_.store, context_.systemFolder, quarantine.get(), protectedItems,
+                   context_.history});
     RemedyReports reports(*this);
     remedy.run(rows, countText, reports);
   });

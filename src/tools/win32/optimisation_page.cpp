@@ -3,6 +3,7 @@
 #include "shell/command_table.h"
 #include "common/progress_throttle.h"
 #include "platform/win32/win32_file_system.h"
+#include "quarantine/win32/machine_quarantine.h"
 #include "ui/shell.h"
 
 namespace tools {
@@ -90,6 +91,8 @@ void OptimisationPage::startOptimisationSearch() {
   }
   JunkSearchSetup setup;
   setup.systemFolder = context_.systemFolder;
+  setup.windowsFolder = context_.windowsFolder;
+  setup.neverOffered = win32::foldersNeverCleaned();
   setup.switches = readJunkSwitches(*context_.store);
   setup.filter = &filter_;
   setup.rowsBefore = rows_.size();

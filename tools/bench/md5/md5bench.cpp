@@ -33,6 +33,12 @@ class HostFiles final : public platform::FileSystem {
     if (!reader->file.open(path)) return nullptr;
     return reader;
   }
+  std::unique_ptr<platform::FileWriter> createFile(const std::string&) override { return nullptr; }
+  bool createFolder(const std::string&) override { return false; }
+  bool rename(const std::string&, const std::string&) override { return false; }
+  std::optional<platform::FileTimes> fileTimes(const std::string&) override { return std::nullopt; }
+  bool setFileTimes(const std::string&, const platform::FileTimes&) override { return false; }
+  bool setAttributes(const std::string&, uint32_t) override { return false; }
 
  private:
   struct Reader final : platform::FileReader {
