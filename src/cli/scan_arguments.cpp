@@ -18,7 +18,9 @@ const char kScanUsage[] =
     "Each finding is one line on standard output: name<TAB>location<TAB>type<TAB>kind (UTF-8).\n"
     "Progress and the summary go to standard error. Ctrl+C stops the scan; what was found\n"
     "so far is reported.\n"
-    "exit codes: 0 nothing found, 1 something found, 2 bad arguments, database or folder\n";
+    "exit codes: 0 nothing found, 1 something found, 2 bad arguments, database or folder,\n"
+    "            3 --remedy could not remove everything (each such finding is named with the\n"
+    "            reason; Windows refusing access means tvscan needs administrator rights)\n";
 
 std::optional<ScanArguments> parseScanArguments(const std::vector<std::string>& args,
                                                 std::string* error) {
