@@ -23,8 +23,9 @@ class OptionsPage final : public app::WindowPage, private OptionActions {
  public:
   OptionsPage(app::WindowContext& context, OptionHooks hooks);
 
-  // The loader of the start-up sequence.
-  void load() { options_.load(); }
+  // The loader of the start-up sequence (a Run value of an older version
+  // becomes the logon task first).
+  void load();
   const Options& options() const { return options_; }
 
   void onCommand(int id) override;
@@ -37,6 +38,7 @@ class OptionsPage final : public app::WindowPage, private OptionActions {
   void stopAgent() override;
   void writeStartupEntry() override;
   void deleteStartupEntry() override;
+  bool startupEntryExists() override;
   void openScanLocationDialog() override;
   void openFileTypeDialog() override;
   void startNoticePoll() override;
