@@ -6,7 +6,7 @@ TSAN    := $(BUILD)/tsan
 JOBS    ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps native win64 tsan test test-native test-win64 fuzz clean run
+.PHONY: all deps native win64 tsan test test-native test-win64 fuzz clean run installer
 
 all: native win64
 
@@ -48,6 +48,14 @@ test: native tsan win64
 	ctest --test-dir $(TSAN) --output-on-failure -j $(JOBS) -L unit || status=1; \
 	tools/with-display ctest --test-dir $(WIN64) --output-on-failure -j $(JOBS) || status=1; \
 	exit $$status
+
+# The setup program, from a program folder (PROGRAM_DIR, default the one
+# `make win64` assembles) into SETUP (see tools/make-installer).
+VERSION     ?= 1.0.0
+PROGRAM_DIR ?= $(WIN64)/dist
+SETUP       ?= $(WIN64)/torvane-setup.exe
+installer: win64
+	tools/make-installer $(PROGRAM_DIR) $(SETUP) $(VERSION)
 
 # Starts torvane.exe from build/win64/dist under Wine (see tools/run).
 run: win64

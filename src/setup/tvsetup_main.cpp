@@ -6,7 +6,8 @@
 //   tvsetup autorun off                do not start it with Windows
 //
 // Exit code 0 when done, 1 when it failed (the reason on the output), 2 for a
-// wrong command line.
+// wrong command line. The output is the setup program's details list: Korean,
+// in the system's ANSI code page, which is what it reads.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,6 +22,15 @@
 
 namespace {
 
+void say(const std::string& line) {
+  const std::wstring wide = text::widen(line + "\n");
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
 int usage() {
   std::fputs("usage: tvsetup stop | tvsetup autorun on PROGRAM | tvsetup autorun off\n", stderr);
   return 2;
@@ -28,10 +38,10 @@ int usage() {
 
 int stopPrograms() {
   if (setup::endRunningPrograms({})) {
-    std::puts("torvane.exe and Wardsel.exe are not running.");
+    say("실행 중인 torvane.exe, Wardsel.exe 없음");
     return 0;
   }
-  std::puts("torvane.exe or Wardsel.exe did not end.");
+  say("torvane.exe 또는 Wardsel.exe가 종료되지 않았습니다.");
   return 1;
 }
 
@@ -40,12 +50,13 @@ int switchAutorun(bool on, const std::string& program) {
   settings::RegistryStore store(registry);
   const HRESULT result = settings::switchStartWithWindows(store, on, program);
   if (FAILED(result)) {
-    std::printf("The logon task could not be %s (0x%08lX).\n", on ? "registered" : "removed",
-                static_cast<unsigned long>(result));
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    say(std::string("윈도우 실행시 자동실행 작업을 ") + (on ? "등록" : "삭제") + "하지 못했습니다 (" + code + ").");
     return 1;
   }
   store.writeString(keys::kRoot, keys::kMain, keys::value::kAutoRun, on ? keys::kOn : keys::kOff);
-  std::printf("Start with Windows: %s.\n", on ? "on" : "off");
+  say(std::string("윈도우 실행시 자동실행: ") + (on ? "사용" : "사용 안 함"));
   return 0;
 }
 
