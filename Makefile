@@ -7,7 +7,7 @@ RELEASE := $(BUILD)/release
 JOBS    ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps native win64 tsan test test-native test-win64 fuzz clean run dist
+.PHONY: all deps native win64 tsan test test-native test-win64 fuzz clean run dist installer
 
 all: native win64
 
@@ -50,6 +50,14 @@ test: native tsan win64
 	tools/with-display ctest --test-dir $(WIN64) --output-on-failure -j $(JOBS) || status=1; \
 	exit $$status
 
+# The setup program, from a program folder (PROGRAM_DIR, default the one
+# `make win64` assembles) into SETUP (see tools/make-installer).
+VERSION     ?= 1.0.0
+PROGRAM_DIR ?= $(WIN64)/dist
+SETUP       ?= $(WIN64)/torvane-setup.exe
+installer: win64
+	tools/make-installer $(PROGRAM_DIR) $(SETUP) $(VERSION)
+
 # Starts torvane.exe from build/win64/dist under Wine (see tools/run).
 run: win64
 	@BUILD=$(BUILD) tools/run
@@ -73,7 +81,8 @@ dist: deps
 	  -DTORVANE_UPDATE_KEY="$(abspath $(UPDATE_KEY))"
 	rm -rf $(RELEASE)/dist
 	cmake --build $(RELEASE) -j $(JOBS) --target dist
-	@echo "Program folder: $(RELEASE)/dist"
+	tools/make-installer $(RELEASE)/dist $(RELEASE)/torvane-setup.exe $(VERSION)
+	@echo "Program folder: $(RELEASE)/dist; setup program: $(RELEASE)/torvane-setup.exe"
 
 fuzz: native
 	@for t in fuzz_base64 fuzz_database; do \

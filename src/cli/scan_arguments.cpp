@@ -34,7 +34,9 @@ const char kScanUsage[] =
     "Progress and the summary go to standard error. Ctrl+C stops the scan; what was found\n"
     "so far is reported. Every scan, finding and remedy is recorded in the history; an\n"
     "event the history cannot take is noted on standard error and the scan goes on.\n"
-    "exit codes: 0 nothing found, 1 something found, 2 bad arguments, database or folder;\n"
+    "exit codes: 0 nothing found, 1 something found, 2 bad arguments, database or folder,\n"
+    "            3 --remedy could not remove everything (each such finding is named with the\n"
+    "            reason; Windows refusing access means tvscan needs administrator rights);\n"
     "--history: 0, or 2 when the history cannot be read or the CSV file written\n";
 
 std::optional<ScanArguments> parseScanArguments(const std::vector<std::string>& args,

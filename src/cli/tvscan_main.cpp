@@ -9,6 +9,7 @@
 
 #include "cli/console.h"
 #include "cli/console_line.h"
+#include "cli/removal_refusal.h"
 #include "cli/scan_arguments.h"
 #include "common/file_io.h"
 #include "common/progress_throttle.h"
@@ -17,6 +18,7 @@
 #include "history/history_log.h"
 #include "history/win32/history_location.h"
 #include "platform/win32/system_folders.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_registry.h"
@@ -36,6 +38,7 @@ namespace {
 
 constexpr int kFound = 1;
 constexpr int kError = 2;
+constexpr int kNotRemoved = 3;
 constexpr uint32_t kProgressIntervalMs = 50;
 
 WorkFlags g_flags;
@@ -179,6 +182,45 @@ int showHistory(const cli::ScanArguments& args) {
   return 0;
 }
 
+// Why a file or folder the remedy left is still there: the error of opening
+// it for deletion, and its read-only attribute.
+cli::Refusal pathRefusal(const std::string& path, uint32_t* error) {
+  const std::wstring wide = text::widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+                        !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  win32::unique_file opened(CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  *error = opened ? 0 : GetLastError();
+  return cli::refusalOf(*error, readOnly);
+}
+
+// Why a registry value or key the remedy left is still there: the error of
+// opening its key for writing.
+cli::Refusal registryRefusal(platform::Registry& registry, const scan::ResultRow& row, uint32_t* error) {
+  *error = 0;
+  const std::optional<platform::RootKey> root = settings::parseRootName(row.root);
+  platform::KeyHandle key = platform::kNoKey;
+  if (root) *error = static_cast<uint32_t>(registry.openKey(*root, row.keyPath, platform::RegistryAccess::Full, &key));
+  if (key != platform::kNoKey) registry.closeKey(key);
+  return cli::refusalOf(*error, false);
+}
+
+// One line per finding the remedy left, with the reason. True when Windows
+// refused access to any of them.
+bool reportNotRemoved(platform::Registry& registry, const std::vector<scan::ResultRow>& rows) {
+  bool noRights = false;
+  for (const scan::ResultRow& row : rows) {
+    uint32_t error = 0;
+    const cli::Refusal refusal =
+        row.filePath.empty() ? registryRefusal(registry, row, &error) : pathRefusal(row.filePath, &error);
+    noRights = noRights || refusal == cli::Refusal::NoRights;
+    writeOut(stderr, "tvscan: not removed: " + row.location + " (" + cli::refusalText(refusal, error) + ")\n");
+  }
+  return noRights;
+}
+
 bool isFolder(const std::string& path) {
   win32::Win32FileSystem files;
   const auto attributes = files.attributes(path);
@@ -308,7 +350,9 @@ int main(int argc, char** argv) {
 
   SYSTEMTIME now;
   GetLocalTime(&now);
-  scan::recordScanStart(store, {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
+  if (!scan::recordScanStart(store, {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}))
+    writeOut(stderr, "tvscan: the scan date could not be stored under HKEY_LOCAL_MACHINE (run tvscan as "
+                     "administrator to keep it); the scan goes on\n");
   ProgressLine progress(!args->quiet);
   ConsoleScanObserver observer(progress);
   engine.run(setup, observer);
@@ -324,9 +368,10 @@ int main(int argc, char** argv) {
         {files, processes, store, win32::systemFolder(), quarantine.get(), protectedItems, &recorder});
     ConsoleRemedyObserver remedyObserver;
     remedy.run(rows, database.countText(), remedyObserver);
-    for (const scan::ResultRow& row : rows)
-      writeOut(stderr, "tvscan: not removed: " + row.location + "\n");
+    const bool noRights = reportNotRemoved(registry, rows);
     writeOut(stderr, oneLine(remedyObserver.message) + "\n");
+    if (noRights) writeOut(stderr, "tvscan: Windows refused access: run tvscan as administrator to remove the rest\n");
+    if (!rows.empty()) return kNotRemoved;
   }
   return foundSomething ? kFound : 0;
 }

@@ -15,8 +15,7 @@ inline constexpr const char* kConfidence = "SOFTWARE\\Torvane_KOR\\Confidence";
 inline constexpr const char* kConfidenceFile = "SOFTWARE\\Torvane_KOR\\Confidence\\File";
 inline constexpr const char* kConfidenceReg = "SOFTWARE\\Torvane_KOR\\Confidence\\Reg";
 
-// The Windows start-up key (HKEY_CURRENT_USER for the "AutoRun" entry; the
-// agent watches it under both roots).
+// The Windows start-up key (the agent watches it under both roots).
 inline constexpr const char* kRun = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Values of kMain.
@@ -38,7 +37,8 @@ inline constexpr const char* kFullScan = "FullScan";
 inline constexpr const char* kMessage = "Message";
 }  // namespace value
 
-// The main program's entry in the Run key of HKEY_CURRENT_USER.
+// The entry older versions wrote in the Run key of HKEY_CURRENT_USER for
+// start with Windows; it is removed (start with Windows is a logon task now).
 inline constexpr const char* kRunEntryName = "Torvane_KOR";
 
 // Texts of on/off values and the default every read falls back to.

@@ -43,17 +43,11 @@ LoadedOption loadOption(const OptionSpec& spec, std::string_view stored) {
   return {0, std::nullopt};
 }
 
-std::string startupEntryText(std::string_view programPath) {
-  std::string entry;
-  entry.reserve(programPath.size() + 7);
-  entry.append(1, '"').append(programPath).append("\" boot");
-  return entry;
-}
-
 void Options::load() {
   for (const OptionSpec& spec : kSpecs) {
     const std::string stored = store_.readString(keys::kRoot, keys::kMain, spec.valueName, keys::kDefault);
-    const LoadedOption loaded = loadOption(spec, stored);
+    LoadedOption loaded = loadOption(spec, stored);
+    if (spec.option == Option::AutoRun) loaded.flag = actions_.startupEntryExists() ? 1 : 0;
     flagRef(spec.option) = loaded.flag;
     if (loaded.write) store_.writeString(keys::kRoot, keys::kMain, spec.valueName, *loaded.write);
     actions_.setBox(spec.boxId, loaded.flag == 1);
@@ -82,16 +76,23 @@ void Options::runAction(Option option, bool on) {
   }
 }
 
+// The entry first; then the value and the flag say what the entry is now
+// (a refused entry leaves the option off), and the box shows it.
+void Options::switchStartupEntry(bool on) {
+  on ? actions_.writeStartupEntry() : actions_.deleteStartupEntry();
+  const bool exists = actions_.startupEntryExists();
+  write(Option::AutoRun, exists ? keys::kOn : keys::kOff);
+  flagRef(Option::AutoRun) = exists ? 1 : 0;
+  actions_.setBox(specOf(Option::AutoRun).boxId, exists);
+}
+
 void Options::onBoxClicked(int boxId) {
   const auto option = optionOfBox(boxId);
   if (!option) return;
   int& flag = flagRef(*option);
   const bool on = flag != 1;
   if (*option == Option::AutoRun) {
-    // The entry first, then the value and the flag.
-    on ? actions_.writeStartupEntry() : actions_.deleteStartupEntry();
-    write(*option, on ? keys::kOn : keys::kOff);
-    flag = on ? 1 : 0;
+    switchStartupEntry(on);
     return;
   }
   flag = on ? 1 : 0;
@@ -108,12 +109,7 @@ void Options::onTrayCommand(int commandId) {
     write(Option::RealTime, on ? keys::kOn : keys::kOff);
     on ? actions_.startAgent() : actions_.stopAgent();
   } else if (commandId == kTrayAutoRun) {
-    int& flag = flagRef(Option::AutoRun);
-    const bool on = flag != 1;
-    actions_.setBox(specOf(Option::AutoRun).boxId, on);
-    on ? actions_.writeStartupEntry() : actions_.deleteStartupEntry();
-    write(Option::AutoRun, on ? keys::kOn : keys::kOff);
-    flag = on ? 1 : 0;
+    switchStartupEntry(flag(Option::AutoRun) != 1);
   }
 }
 

@@ -45,9 +45,6 @@ struct LoadedOption {
 };
 LoadedOption loadOption(const OptionSpec& spec, std::string_view stored);
 
-// The data of the "Torvane_KOR" Run entry: the quoted program path, then " boot".
-std::string startupEntryText(std::string_view programPath);
-
 inline constexpr int kTrayRealTime = 32784;
 inline constexpr int kTrayAutoRun = 32787;
 
@@ -61,6 +58,9 @@ class OptionActions {
   virtual void stopAgent() = 0;
   virtual void writeStartupEntry() = 0;
   virtual void deleteStartupEntry() = 0;
+  // Whether the program starts with Windows now: the "AutoRun" box shows
+  // this, not the stored text, so a refused or removed entry is not shown on.
+  virtual bool startupEntryExists() = 0;
   virtual void openScanLocationDialog() = 0;
   virtual void openFileTypeDialog() = 0;
   virtual void startNoticePoll() = 0;
@@ -86,6 +86,7 @@ class Options {
   int& flagRef(Option option) { return flags_[static_cast<size_t>(option)]; }
   void write(Option option, const char* text);
   void runAction(Option option, bool on);
+  void switchStartupEntry(bool on);
 
   RegistryStore& store_;
   OptionActions& actions_;

@@ -155,5 +155,21 @@ lines = [l.split("\t") for l in open(sys.argv[2], encoding="utf-8").read().split
 sys.exit(0 if rows[0] == ["time", "program", "event", "name", "location", "outcome"] and rows[1:] == lines else 1)
 PY
 
+# A finding the remedy cannot remove is named with the reason and the exit
+# code says so; it is never reported as removed. Wine shows a read-only file
+# as one (a file that only an administrator may delete needs a real Windows).
+mkdir -p "$fixture/locked"
+printf 'bad' >"$fixture/evil.txt"
+printf 'X5O!P%%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*' >"$fixture/locked/eicar.com"
+chmod a-w "$fixture/evil.txt" "$fixture/locked/eicar.com"
+scan 3 "remedy refused" -- --full --quiet --remedy --path "$(p "$fixture/locked")" --db "$db"
+grep -qF "not removed: $(p "$fixture/evil.txt") (the file is read-only)" "$work/err" ||
+  fail "refused file line: $(cat "$work/err")"
+grep -qF "not removed: $(p "$fixture/locked/eicar.com") (the file is read-only)" "$work/err" ||
+  fail "refused digest line: $(cat "$work/err")"
+grep -q '치료하지 못한 항목 : 2 개' "$work/err" || fail "refused count: $(cat "$work/err")"
+[ -e "$fixture/evil.txt" ] && [ -e "$fixture/locked/eicar.com" ] || fail "read-only files are gone"
+chmod u+w "$fixture/evil.txt" "$fixture/locked/eicar.com"
+
 echo "tvscan e2e: $failures failure(s)"
 [ "$failures" = 0 ]

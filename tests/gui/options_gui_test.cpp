@@ -12,13 +12,14 @@
 #include "gui/gui_harness.h"
 #include "platform/win32/win32_registry.h"
 #include "settings/key_layout.h"
+#include "settings/win32/logon_task.h"
 #include "support/screenshot.h"
 
 namespace {
 
 const char* const kTouchedValues[] = {keys::value::kHwnd, keys::value::kScanPath, keys::value::kScanLocation,
                                       keys::value::kRealTime, keys::value::kRealTimeMsg, keys::value::kTweakOptions,
-                                      "ServerUrl"};
+                                      keys::value::kAutoRun, "ServerUrl"};
 
 class OptionsGui : public ::testing::Test {
  protected:
@@ -33,6 +34,8 @@ class OptionsGui : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
+    settings::deleteLogonTask();
+    store_.deleteValue(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName);
     for (const char* name : kTouchedValues) store_.deleteValue(keys::kRoot, keys::kMain, name);
   }
   void set(const char* name, const char* text) { store_.writeString(keys::kRoot, keys::kMain, name, text); }
@@ -127,6 +130,32 @@ TEST_F(OptionsGui, ScanLocationDialogWritesOnlyOnApply) {
     SendMessageW(GetDlgItem(dialog, 1082), BM_CLICK, 0, 0);
   }));
   EXPECT_EQ(stored(keys::value::kScanLocation), "");
+}
+
+// Start with Windows is the logon task: the box shows whether it exists, a
+// click adds or removes it, and the Run value an older version wrote becomes
+// the task at start-up.
+TEST_F(OptionsGui, StartWithWindowsBoxFollowsTheLogonTask) {
+  ASSERT_EQ(settings::deleteLogonTask(), S_OK);
+  store_.writeString(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName, "\"C:\\Old\\torvane.exe\" boot");
+  HWND w = open();
+  EXPECT_FALSE(store_.valueExists(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName));
+  EXPECT_TRUE(settings::logonTaskExists());
+  EXPECT_EQ(SendDlgItemMessageW(w, 1056, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  SendMessageW(w, WM_COMMAND, 1056, 0);
+  gui::pump(100);
+  EXPECT_FALSE(settings::logonTaskExists());
+  EXPECT_EQ(SendDlgItemMessageW(w, 1056, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(stored(keys::value::kAutoRun), "0");
+
+  SendMessageW(w, WM_COMMAND, 32787, 0);  // the tray command
+  gui::pump(100);
+  EXPECT_TRUE(settings::logonTaskExists());
+  EXPECT_EQ(SendDlgItemMessageW(w, 1056, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(stored(keys::value::kAutoRun), "1");
+  EXPECT_FALSE(store_.valueExists(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName))
+      << "no Run value is written";
 }
 
 // Turning "TweakOptions" on opens the file-type dialog over the window;

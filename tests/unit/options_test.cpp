@@ -16,14 +16,23 @@ using settings::Option;
 class RecordingActions final : public settings::OptionActions {
  public:
   std::vector<std::string> calls;
+  bool entry = false;        // the start-up entry exists
+  bool refuseEntry = false;  // writing it fails (no rights)
   void setBox(int boxId, bool checked) override {
     calls.push_back("box " + std::to_string(boxId) + (checked ? " on" : " off"));
   }
   void startupUpdateCheck() override { calls.push_back("update check"); }
   void startAgent() override { calls.push_back("start agent"); }
   void stopAgent() override { calls.push_back("stop agent"); }
-  void writeStartupEntry() override { calls.push_back("write entry"); }
-  void deleteStartupEntry() override { calls.push_back("delete entry"); }
+  void writeStartupEntry() override {
+    calls.push_back("write entry");
+    entry = !refuseEntry;
+  }
+  void deleteStartupEntry() override {
+    calls.push_back("delete entry");
+    entry = false;
+  }
+  bool startupEntryExists() override { return entry; }
   void openScanLocationDialog() override { calls.push_back("scan location"); }
   void openFileTypeDialog() override { calls.push_back("file types"); }
   void startNoticePoll() override { calls.push_back("poll"); }
@@ -55,7 +64,7 @@ TEST_F(OptionsTest, LoaderTableOfEveryOption) {
   const Row rows[] = {
       {Option::AutoUpdate, "1", 1, "1"},      {Option::AutoUpdate, "0", 0, "0"},
       {Option::AutoUpdate, nullptr, 0, "(absent)"}, {Option::AutoUpdate, "yes", 0, "yes"},
-      {Option::AutoRun, "1", 1, "1"},         {Option::AutoRun, "0", 0, "0"},
+      {Option::AutoRun, "1", 0, "1"},         {Option::AutoRun, "0", 0, "0"},
       {Option::AutoRun, nullptr, 0, "(absent)"},    {Option::AutoRun, "on", 0, "on"},
       {Option::AutoRemedy, "1", 1, "1"},      {Option::AutoRemedy, "0", 0, "0"},
       {Option::AutoRemedy, nullptr, 0, "(absent)"}, {Option::AutoRemedy, "2", 0, "2"},
@@ -114,8 +123,6 @@ TEST_F(OptionsTest, ClickHandlersTable) {
   const Row rows[] = {
       {1055, "0", "1", {}},
       {1055, "1", "0", {}},
-      {1056, "0", "1", {"write entry"}},
-      {1056, "1", "0", {"delete entry"}},
       {1057, "0", "1", {}},
       {1058, "1", "0", {}},
       {1059, "0", "1", {"start agent"}},
@@ -166,19 +173,55 @@ TEST_F(OptionsTest, TrayCommandsSetTheBoxAndTheirCheckMarksFollowTheFlags) {
 
   actions.calls.clear();
   options.onTrayCommand(32787);
-  EXPECT_EQ(actions.calls, (std::vector<std::string>{"box 1056 on", "write entry"}));
+  EXPECT_EQ(actions.calls, (std::vector<std::string>{"write entry", "box 1056 on"}));
   EXPECT_EQ(stored("AutoRun"), "1");
   EXPECT_EQ(options.trayChecked(32787), true);
   actions.calls.clear();
   options.onTrayCommand(32787);
-  EXPECT_EQ(actions.calls, (std::vector<std::string>{"box 1056 off", "delete entry"}));
+  EXPECT_EQ(actions.calls, (std::vector<std::string>{"delete entry", "box 1056 off"}));
   EXPECT_EQ(stored("AutoRun"), "0");
 }
 
-TEST(StartupEntry, IsTheQuotedPathFollowedByBoot) {
-  EXPECT_EQ(settings::startupEntryText("C:\\Program Files\\Torvane 2008\\torvane.exe"),
-            "\"C:\\Program Files\\Torvane 2008\\torvane.exe\" boot");
-  EXPECT_EQ(settings::startupEntryText("C:\\t.exe"), "\"C:\\t.exe\" boot");
+// The start-with-Windows box shows whether the entry exists, whatever the
+// stored text says.
+TEST_F(OptionsTest, LoaderShowsTheStartupEntryAsItIs) {
+  set("AutoRun", "0");
+  actions.entry = true;
+  options.load();
+  EXPECT_EQ(options.flag(Option::AutoRun), 1);
+  EXPECT_NE(std::find(actions.calls.begin(), actions.calls.end(), "box 1056 on"), actions.calls.end());
+  EXPECT_EQ(stored("AutoRun"), "0");
+}
+
+// A click writes or deletes the entry first; the value, the flag and the box
+// then follow what the entry is, so a refused entry leaves the option off.
+TEST_F(OptionsTest, StartWithWindowsClicksFollowTheEntry) {
+  struct Row {
+    bool entryBefore;
+    bool refuse;
+    std::vector<std::string> calls;
+    const char* stored;
+  };
+  const Row rows[] = {
+      {false, false, {"write entry", "box 1056 on"}, "1"},
+      {true, false, {"delete entry", "box 1056 off"}, "0"},
+      {false, true, {"write entry", "box 1056 off"}, "0"},
+  };
+  for (const Row& row : rows) {
+    fakes::FakeRegistry fresh;
+    settings::RegistryStore freshStore{fresh};
+    RecordingActions recorded;
+    recorded.entry = row.entryBefore;
+    recorded.refuseEntry = row.refuse;
+    settings::Options clicked{freshStore, recorded};
+    clicked.load();
+    recorded.calls.clear();
+    clicked.onBoxClicked(1056);
+    const std::string label = std::string(row.entryBefore ? "with" : "without") + " entry" + (row.refuse ? ", refused" : "");
+    EXPECT_EQ(recorded.calls, row.calls) << label;
+    EXPECT_EQ(freshStore.readString(keys::kRoot, keys::kMain, "AutoRun", "(absent)"), row.stored) << label;
+    EXPECT_EQ(clicked.flag(Option::AutoRun), row.stored[0] - '0') << label;
+  }
 }
 
 }  // namespace

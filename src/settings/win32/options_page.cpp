@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "common/text.h"
-#include "settings/key_layout.h"
 #include "settings/win32/agent_control.h"
+#include "settings/win32/logon_task.h"
 #include "settings/win32/scan_location_dialog.h"
+#include "settings/win32/start_with_windows.h"
 
 namespace settings {
 namespace {
@@ -16,12 +16,6 @@ constexpr const char* kHeadingText = "아래 선택하고자 하는 항목을 �
 
 void run(const std::function<void()>& hook) {
   if (hook) hook();
-}
-
-std::string runningProgramPath() {
-  wchar_t path[MAX_PATH] = L"";
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return text::narrow(std::wstring_view(path, length));
 }
 
 }  // namespace
@@ -44,14 +38,14 @@ void OptionsPage::startupUpdateCheck() { run(hooks_.startupUpdateCheck); }
 void OptionsPage::startAgent() { settings::startAgent(context_.programFolder); }
 void OptionsPage::stopAgent() { settings::stopAgent(kAgentStopWaitMs); }
 
-void OptionsPage::writeStartupEntry() {
-  context_.store->writeString(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName,
-                              startupEntryText(runningProgramPath()));
+void OptionsPage::load() {
+  replaceOldRunEntry(*context_.store, runningProgramPath());
+  options_.load();
 }
 
-void OptionsPage::deleteStartupEntry() {
-  context_.store->deleteValue(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName);
-}
+void OptionsPage::writeStartupEntry() { switchStartWithWindows(*context_.store, true, runningProgramPath()); }
+void OptionsPage::deleteStartupEntry() { switchStartWithWindows(*context_.store, false, runningProgramPath()); }
+bool OptionsPage::startupEntryExists() { return logonTaskExists(); }
 
 void OptionsPage::openScanLocationDialog() {
   ScanLocationDialog dialog(*context_.store);

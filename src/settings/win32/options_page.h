@@ -23,8 +23,9 @@ class OptionsPage final : public shell::WindowPage, private OptionActions {
  public:
   OptionsPage(shell::WindowContext& context, OptionHooks hooks);
 
-  // The loader of the start-up sequence.
-  void load() { options_.load(); }
+  // The loader of the start-up sequence (a Run value of an older version
+  // becomes the logon task first).
+  void load();
   const Options& options() const { return options_; }
 
   void onCommand(int id) override;
@@ -39,6 +40,7 @@ class OptionsPage final : public shell::WindowPage, private OptionActions {
   void stopAgent() override;
   void writeStartupEntry() override;
   void deleteStartupEntry() override;
+  bool startupEntryExists() override;
   void openScanLocationDialog() override;
   void openFileTypeDialog() override;
   void startNoticePoll() override;
