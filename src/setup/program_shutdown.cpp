@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "app/command_table.h"
-#include "app/window_texts.h"
+#include "shell/command_table.h"
+#include "shell/window_texts.h"
 #include "common/text.h"
 #include "platform/win32/unique_handle.h"
 #include "settings/win32/agent_control.h"
@@ -15,7 +15,7 @@ namespace {
 bool isMessageBox(HWND window) { return GetDlgItem(window, 0xFFFF) != nullptr; }
 
 HWND findMainWindow() {
-  const std::wstring title = text::widen(app::kProductCaption);
+  const std::wstring title = text::widen(shell::kProductCaption);
   for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, nullptr, title.c_str())) != nullptr;)
     if (!isMessageBox(window)) return window;
   return nullptr;
@@ -37,7 +37,7 @@ bool askMainWindow(HWND window, UINT message, WPARAM wParam, uint32_t waitMs) {
 bool endMainProgram(const ShutdownWaits& waits) {
   HWND window = findMainWindow();
   if (!window) return true;
-  if (askMainWindow(window, WM_COMMAND, app::command::kTrayExit, waits.exitCommandMs)) return true;
+  if (askMainWindow(window, WM_COMMAND, shell::command::kTrayExit, waits.exitCommandMs)) return true;
   window = findMainWindow();
   return !window || askMainWindow(window, WM_CLOSE, 0, waits.closeMs);
 }
