@@ -15,7 +15,9 @@
 #include <sstream>
 
 #include "common/text.h"
+#include "history/history_log.h"
 #include "settings/win32/logon_task.h"
+#include "support/history_lookup.h"
 #include "support/program.h"
 #include "support/screenshot.h"
 
@@ -208,7 +210,9 @@ TEST_F(Installer, InstallOverTheRunningProgramEndsItAndKeepsSettingsAndData) {
   CreateDirectoryW(w(kDataDir).c_str(), nullptr);
   CreateDirectoryW(w(kDataDir + "\\Quarantine").c_str(), nullptr);
   writeFile(kDataDir + "\\Quarantine\\item.tvq", "quarantined");
-  writeFile(kDataDir + "\\history.db", "history");
+  // A history with an event of its own (the programs add theirs while they run).
+  const history::HistoryEvent kept{0, "test", "kept", "before the upgrade", kDataDir, "recorded"};
+  history::HistoryLog(kDataDir + "\\history.db").record(kept);
   // A database the update downloaded after the setup program was built.
   const std::string updated = "[DBINFO]\r\nVersion=Torvane (2099.01.01)\r\n";
   writeFile(kInstallDir + "\\torvane.ini", updated);
@@ -228,7 +232,7 @@ TEST_F(Installer, InstallOverTheRunningProgramEndsItAndKeepsSettingsAndData) {
   EXPECT_FALSE(settings::logonTaskExists());
   EXPECT_TRUE(readText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Torvane_KOR\\Confidence\\File", L"C:\\trusted.exe"));
   EXPECT_EQ(readFile(kDataDir + "\\Quarantine\\item.tvq"), "quarantined");
-  EXPECT_EQ(readFile(kDataDir + "\\history.db"), "history");
+  EXPECT_TRUE(testing_support::historyHolds(kDataDir + "\\history.db", kept));
   EXPECT_EQ(readFile(kInstallDir + "\\torvane.ini"), updated) << "a newer data file is not replaced";
   EXPECT_NE(readFile(kInstallDir + "\\torvane_killbit.ini").find("[TotalCount]"), std::string::npos)
       << "an older data file is replaced";

@@ -15,6 +15,7 @@
 #include "history/win32/history_location.h"
 #include "platform/win32/win32_registry.h"
 #include "settings/key_layout.h"
+#include "settings/win32/logon_task.h"
 #include "settings/registry_store.h"
 #include "support/history_lookup.h"
 #include "support/main_window_stand_in.h"
@@ -382,7 +383,8 @@ TEST_F(UpdateProgram, ADeadOrSilentServerNeverStopsTheWindow) {
   exitThroughTray(program, window);
 }
 
-TEST_F(UpdateProgram, StartupEntryFromTheBoxAndFromTheTray) {
+TEST_F(UpdateProgram, StartWithWindowsFromTheBoxAndFromTheTray) {
+  ASSERT_EQ(settings::deleteLogonTask(), S_OK);
   writeLocalFiles();
   setFaults("{\"/update/check.php\": \"status-404\"}");  // nothing offered at start
   Program program;
@@ -391,18 +393,17 @@ TEST_F(UpdateProgram, StartupEntryFromTheBoxAndFromTheTray) {
   HWND box = GetDlgItem(window, 1056);
   EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   PostMessageW(box, BM_CLICK, 0, 0);
-  const std::string expected = "\"" + programExe_ + "\" boot";
-  EXPECT_TRUE(waitFor([&] {
-    return store_.readString(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName, "") == expected;
-  }, 5000)) << store_.readString(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName, "");
+  EXPECT_TRUE(waitFor([] { return settings::logonTaskExists(); }, 5000)) << "the box registers the logon task";
   EXPECT_EQ(store_.readString(keys::kRoot, keys::kMain, keys::value::kAutoRun, ""), "1");
+  EXPECT_FALSE(store_.valueExists(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName))
+      << "no Run value: Windows would not start a program that asks for administrator rights from it";
 
   PostMessageW(window, WM_COMMAND, 32787, 0);
-  EXPECT_TRUE(waitFor([&] { return !store_.valueExists(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName); },
-                      5000));
+  EXPECT_TRUE(waitFor([] { return !settings::logonTaskExists(); }, 5000)) << "the tray command removes the task";
   EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(store_.readString(keys::kRoot, keys::kMain, keys::value::kAutoRun, ""), "0");
   exitThroughTray(program, window);
+  settings::deleteLogonTask();
 }
 
 // The box stops the agent at once, even while it is still starting its

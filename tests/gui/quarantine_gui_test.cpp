@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/file_io.h"
 #include "common/text.h"
 #include "gui/main_window_fixture.h"
@@ -104,8 +106,13 @@ TEST_F(QuarantineGui, BothListsWithRowsRestoreDeleteAndTheHistoryAsCsv) {
   EXPECT_EQ(names, (std::vector<std::string>{"신형악성", "구형악성"})) << "newest first";
   EXPECT_EQ(ids, (std::vector<std::string>{second.id, first.id}));
   EXPECT_TRUE(historyShown);
-  ASSERT_GE(historyNames.size(), 2u);
-  EXPECT_EQ(historyNames[0], "실시간") << "newest first";
+  // The window records events of its own as it starts (its data files): the
+  // two recorded here stand in their order among them, newest first.
+  const auto at = [&](const std::string& name) {
+    return std::find(historyNames.begin(), historyNames.end(), name) - historyNames.begin();
+  };
+  ASSERT_LT(at("신형악성"), static_cast<long>(historyNames.size()));
+  EXPECT_LT(at("실시간"), at("신형악성")) << "newest first";
   EXPECT_EQ(restored, "선택한 항목을 복원하였습니다.");
   std::string back;
   fileio::readWholeFile(older, &back);

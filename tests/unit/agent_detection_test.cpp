@@ -383,7 +383,7 @@ TEST_F(Detection, FileAndStartupFindingsTakeTurns) {
   EXPECT_EQ(value(ch::kReg), "1");
   EXPECT_EQ(value(ch::kRegName), "Evil");
   EXPECT_EQ(history.lines(), (std::vector<std::string>{"alert | Bad | C:\\bad | raised",
-                                                       "alert | Evil | x#HKEY_CURRENT_USER\\Run | raised"}));
+                                                       "alert | Evil | x#HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run | raised"}));
 }
 
 TEST(DetectionTableIndex, KeepsTableOrderPerPath) {
