@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
   setup.digestTable = &digestTable;
   setup.fullScan = args->full;
   setup.readAhead = true;
+  setup.digestWorkers = args->threads;
   setup.topFolder = top;
   setup.scanPathChecked = scanPathChecked;
   const DWORD started = GetTickCount();

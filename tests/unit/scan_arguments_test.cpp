@@ -14,6 +14,7 @@ TEST(ScanArguments, Table) {
     const char* path;
     const char* db;
     bool remedy;
+    int threads = 0;
   };
   const Case cases[] = {
       {{}, true, false, nullptr, nullptr, false},
@@ -26,6 +27,15 @@ TEST(ScanArguments, Table) {
       {{"--full", "--path", ""}, false},
       {{"--db", "a", "--db", "b"}, false},
       {{"-x"}, false},
+      {{"--full", "--threads", "1"}, true, true, nullptr, nullptr, false, 1},
+      {{"--full", "--threads", "16"}, true, true, nullptr, nullptr, false, 16},
+      {{"--full", "--threads", "0"}, false},
+      {{"--full", "--threads", "17"}, false},
+      {{"--full", "--threads", "-2"}, false},
+      {{"--full", "--threads", "2x"}, false},
+      {{"--full", "--threads"}, false},
+      {{"--full", "--threads", "2", "--threads", "2"}, false},
+      {{"--threads", "2"}, false},  // threads belong to the full scan
   };
   for (const Case& c : cases) {
     std::string error;
@@ -39,6 +49,7 @@ TEST(ScanArguments, Table) {
     EXPECT_EQ(got->path.value_or(""), c.path ? c.path : "");
     EXPECT_EQ(got->database.value_or(""), c.db ? c.db : "");
     EXPECT_EQ(got->remedy, c.remedy);
+    EXPECT_EQ(got->threads, c.threads);
   }
 }
 
