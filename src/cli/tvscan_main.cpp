@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -249,5 +250,9 @@ int main(int argc, char** argv) {
       writeOut(stderr, "tvscan: not removed: " + row.location + "\n");
     writeOut(stderr, oneLine(remedyObserver.message) + "\n");
   }
-  return foundSomething ? kFound : 0;
+  // Ends here without destroying the database and the tables row by row on
+  // the way out (100,000 digest rows: tens of thousands of frees): every
+  // thread is joined, and std::exit flushes the output; the system takes the
+  // memory back at once.
+  std::exit(foundSomething ? kFound : 0);
 }

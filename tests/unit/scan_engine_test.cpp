@@ -572,13 +572,14 @@ TEST(DigestIndex, GivesExactlyTheRowsOfALinearWalk) {
   std::mt19937 random(7);
   std::vector<scan::DigestRow> table;
   const char* names[] = {"a.exe", "b.dll", "c.com", "a.EXE", ""};
-  const char* sizes[] = {"1", "2", "68", "-1", "007", "default", "", "4294967295", "2147483647"};
+  const char* sizes[] = {"1", "2", "68", "-1", "007", "default", "", "4294967295", "2147483647",
+                         "0", "-0", "00", "-", "-2147483648"};
   for (int i = 0; i < 300; ++i)
-    table.push_back({names[random() % 5], "n", "t", "d", sizes[random() % 9]});
+    table.push_back({names[random() % 5], "n", "t", "d", sizes[random() % std::size(sizes)]});
   const scan::DigestIndex index(table);
   std::vector<uint32_t> got;
   for (const char* name : names) {
-    for (uint64_t size : {0ull, 1ull, 2ull, 7ull, 68ull, 0xFFFFFFFFull, 0x7FFFFFFFull, 0x100000002ull}) {
+    for (uint64_t size : {0ull, 1ull, 2ull, 7ull, 68ull, 0xFFFFFFFFull, 0x7FFFFFFFull, 0x80000000ull, 0x100000002ull}) {
       std::vector<uint32_t> linear;
       for (uint32_t i = 0; i < table.size(); ++i)
         if (table[i].fileName == name || table[i].size == scan::sizeText(size)) linear.push_back(i);
