@@ -261,9 +261,8 @@ std::shared_ptr<const std::vector<FolderEntry>> ScanEngine::listFolder(const std
 // False when Stop ended a digest: the walk ends there.
 bool ScanEngine::examine(const std::string& path, const FolderEntry& entry) {
   digestIndex_->matches(entry.name, sizeTextValue(entry.size), &matches_);
-  if (matches_.empty() && examining_.empty()) {
-    Examined done{path, {}, nullptr};
-    complete(done);
+  if (matches_.empty() && examining_.empty()) {  // nothing to wait for, no copy of the path
+    complete(path, matches_, nullptr, /*shown=*/false);
     return true;
   }
   Examined& examined = examining_.emplace_back(Examined{path, matches_, nullptr});
@@ -300,7 +299,7 @@ bool ScanEngine::completeInWalkOrder(bool waitForAll) {
       }
       --digestsInFlight_;
     }
-    complete(first);
+    complete(first.path, first.matches, first.job.get(), first.shown);
     examining_.pop_front();
   }
   return true;
@@ -312,16 +311,17 @@ void ScanEngine::showCurrent(Examined& entry) {
   entry.shown = true;
 }
 
-void ScanEngine::complete(Examined& entry) {
-  showCurrent(entry);
-  if (entry.job && !entry.job->digest.empty()) {
+void ScanEngine::complete(const std::string& path, const std::vector<uint32_t>& matches,
+                          const DigestJob* job, bool shown) {
+  if (!shown) observer_->setLabel(ScanLabel::CurrentItem, path);
+  if (job && !job->digest.empty()) {
     // One digest for the file, compared with every row it matched, in order;
     // the file's digest is upper case, a row's digest in either case matches.
     const std::vector<DigestRow>& table = *setup_->digestTable;
-    for (uint32_t i : entry.matches) {
+    for (uint32_t i : matches) {
       const DigestRow& row = table[i];
-      if (text::equalsIgnoreCaseAscii(entry.job->digest, row.digest))
-        report(pathRow(row.name, entry.path, row.type, kind::kMd5));
+      if (text::equalsIgnoreCaseAscii(job->digest, row.digest))
+        report(pathRow(row.name, path, row.type, kind::kMd5));
     }
   }
   observer_->setLabel(ScanLabel::Count, texts::examinedCount(++examined_));

@@ -128,7 +128,8 @@ class ScanEngine {
   std::shared_ptr<const std::vector<platform::FolderEntry>> listFolder(const std::string& folder);
   bool examine(const std::string& path, const platform::FolderEntry& entry);
   bool completeInWalkOrder(bool waitForAll);
-  void complete(Examined& entry);
+  void complete(const std::string& path, const std::vector<uint32_t>& matches, const DigestJob* job,
+                bool shown);
   void showCurrent(Examined& entry);
   void dropUnfinished();
   bool enterable(const std::string& path, const platform::FolderEntry& entry) const;
