@@ -1,11 +1,26 @@
 #include "cli/scan_arguments.h"
 
 namespace cli {
+namespace {
+
+// A decimal number from 1 to kMaxScanThreads, nothing else.
+std::optional<int> threadCount(const std::string& text) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > kMaxScanThreads) return std::nullopt;
+  return value;
+}
+
+}  // namespace
 
 const char kScanUsage[] =
     "tvscan - scans this computer for the malware of the definition database\n"
     "\n"
-    "usage: tvscan [--quick | --full] [--path DIR] [--db FILE] [--remedy] [--quiet]\n"
+    "usage: tvscan [--quick | --full] [--path DIR] [--db FILE] [--threads N] [--remedy] [--quiet]\n"
     "              [--history-db FILE]\n"
     "       tvscan --history [--csv FILE] [--history-db FILE]\n"
     "       tvscan --list-quarantine | --restore ID | --delete-quarantined ID\n"
@@ -14,6 +29,8 @@ const char kScanUsage[] =
     "  --path DIR   top folder of the full scan (default: the stored scan location when\n"
     "               \"ScanPath\" is on, else C:\\)\n"
     "  --db FILE    the definition database (default: torvane.ini beside tvscan.exe)\n"
+    "  --threads N  threads that digest the full scan's files, 1 to 16 (default: one per\n"
+    "               logical processor, at most 16); the findings are the same\n"
     "  --remedy     remove what was found: end its programs, move its files, folders and\n"
     "               registry entries into the quarantine (the \"AutoRemedy\" option is not\n"
     "               used); protected system items are never removed\n"
@@ -65,6 +82,16 @@ std::optional<ScanArguments> parseScanArguments(const std::vector<std::string>& 
       if (!value(&out.path)) return std::nullopt;
     } else if (a == "--db") {
       if (!value(&out.database)) return std::nullopt;
+    } else if (a == "--threads") {
+      std::optional<std::string> text;
+      if (!value(&text)) return std::nullopt;
+      const std::optional<int> count = threadCount(*text);
+      if (!count || out.threads != 0) {
+        *error = out.threads != 0 ? "--threads is given twice"
+                                  : "--threads needs a number from 1 to " + std::to_string(kMaxScanThreads);
+        return std::nullopt;
+      }
+      out.threads = *count;
     } else if (a == "--remedy") {
       out.remedy = true;
     } else if (a == "--quiet") {
@@ -106,6 +133,10 @@ std::optional<ScanArguments> parseScanArguments(const std::vector<std::string>& 
   if (out.quarantine != ScanArguments::Quarantine::None &&
       (quick || out.full || out.database || out.remedy || out.history)) {
     *error = "a quarantine command is not a scan: it takes no scan arguments";
+    return std::nullopt;
+  }
+  if (out.threads != 0 && !out.full) {
+    *error = "--threads belongs to a full scan (--full)";
     return std::nullopt;
   }
   if (out.path && !out.full) {

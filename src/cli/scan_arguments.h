@@ -11,6 +11,7 @@ struct ScanArguments {
   bool full = false;
   std::optional<std::string> path;      // top folder of the full scan
   std::optional<std::string> database;  // another torvane.ini
+  int threads = 0;  // digesting threads of the full scan; 0: one per logical processor
   bool remedy = false;
   bool quiet = false;
   bool help = false;
@@ -28,5 +29,6 @@ std::optional<ScanArguments> parseScanArguments(const std::vector<std::string>& 
                                                 std::string* error);
 
 extern const char kScanUsage[];
+inline constexpr int kMaxScanThreads = 16;
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -339,6 +340,7 @@ int main(int argc, char** argv) {
   setup.digestTable = &digestTable;
   setup.fullScan = args->full;
   setup.readAhead = true;
+  setup.digestWorkers = args->threads;
   setup.topFolder = top;
   setup.scanPathChecked = scanPathChecked;
   const DWORD started = GetTickCount();
@@ -373,5 +375,9 @@ int main(int argc, char** argv) {
     if (noRights) writeOut(stderr, "tvscan: Windows refused access: run tvscan as administrator to remove the rest\n");
     if (!rows.empty()) return kNotRemoved;
   }
-  return foundSomething ? kFound : 0;
+  // Ends here without destroying the database and the tables row by row on
+  // the way out (100,000 digest rows: tens of thousands of frees): every
+  // thread is joined, and std::exit flushes the output; the system takes the
+  // memory back at once.
+  std::exit(foundSomething ? kFound : 0);
 }

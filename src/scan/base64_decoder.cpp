@@ -1,5 +1,6 @@
 #include "scan/base64_decoder.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "common/byte_scan.h"
@@ -26,11 +27,27 @@ constexpr SextetTable kSextets;
 
 int sextet(unsigned char c) { return kSextets.value[c]; }
 
+// A group of four characters at once: each character's table gives its
+// sextet already in its place of the group's 24 bits, and anything outside
+// the alphabet ("=" too) bit 24 instead.
+struct GroupTables {
+  uint32_t at[4][256];
+  constexpr GroupTables() : at() {
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 256; ++c) {
+        const int v = kSextets.value[c];
+        at[k][c] = v >= 0 && v < 64 ? static_cast<uint32_t>(v) << (18 - 6 * k) : 1u << 24;
+      }
+  }
+};
+constexpr GroupTables kGroups;
+
 }  // namespace
 
 void Base64Decoder::decode(std::string_view text) {
   // At most three bytes for every four characters; written in place.
-  result_.resize(text.size() / 4 * 3 + 3);
+  const size_t most = text.size() / 4 * 3 + 3;
+  if (result_.size() < most) result_.resize(most);
   char* out = result_.data();
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
@@ -39,14 +56,26 @@ void Base64Decoder::decode(std::string_view text) {
   for (size_t i = 0; i < n;) {
     // Four alphabet characters at a group's start (no "=", nothing skipped)
     // always give three bytes, wherever the group stands.
-    if (filled == 0 && n - i >= 4) {
-      const int a = sextet(in[i]), b = sextet(in[i + 1]), c = sextet(in[i + 2]), d = sextet(in[i + 3]);
-      if (((a | b | c | d) & ~63) == 0) {
-        *out++ = static_cast<char>((a << 2) | (b >> 4));
-        *out++ = static_cast<char>(((b & 0x0F) << 4) | (c >> 2));
-        *out++ = static_cast<char>(((c & 0x03) << 6) | d);
+    if (filled == 0) {
+      while (n - i >= 4) {
+        const uint32_t bits = kGroups.at[0][in[i]] | kGroups.at[1][in[i + 1]] | kGroups.at[2][in[i + 2]] |
+                              kGroups.at[3][in[i + 3]];
+        if (bits >> 24) break;
+        out[0] = static_cast<char>(bits >> 16);
+        out[1] = static_cast<char>(bits >> 8);
+        out[2] = static_cast<char>(bits);
+        out += 3;
         i += 4;
-        continue;
+      }
+      if (i == n) break;
+      // The usual end: one group padded with "=" or "==".
+      if (n - i == 4) {
+        const int a = sextet(in[i]), b = sextet(in[i + 1]), c = sextet(in[i + 2]), d = sextet(in[i + 3]);
+        if (((a | b) & ~63) == 0 && d == kPad && (c == kPad || (c & ~63) == 0)) {
+          *out++ = static_cast<char>((a << 2) | (b >> 4));
+          if (c != kPad) *out++ = static_cast<char>(((b & 0x0F) << 4) | (c >> 2));
+          break;
+        }
       }
     }
     const int v = sextet(in[i++]);
@@ -81,17 +110,17 @@ void Base64Decoder::decode(std::string_view text) {
     *out++ = byte1();
     *out++ = byte2();
   }
-  result_.resize(static_cast<size_t>(out - result_.data()));
+  length_ = static_cast<size_t>(out - result_.data());
 }
 
 std::string_view Base64Decoder::resultView() const {
-  const std::string_view all = result_;
+  const std::string_view all = std::string_view(result_).substr(0, length_);
   return all.substr(0, bytescan::find(all, '\0'));
 }
 
 std::string Base64Decoder::takeResult() {
-  const size_t nul = bytescan::find(result_, '\0');
-  if (nul != std::string::npos) result_.resize(nul);
+  result_.resize(resultView().size());
+  length_ = 0;
   return std::move(result_);
 }
 

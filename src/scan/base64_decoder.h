@@ -19,7 +19,8 @@ class Base64Decoder {
   std::string_view resultView() const;
 
  private:
-  std::string result_;
+  std::string result_;  // only grows: a smaller result is not zero-filled again
+  size_t length_ = 0;    // the bytes of the last result
 };
 
 // Convenience: one decoder, one value.

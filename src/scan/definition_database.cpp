@@ -176,9 +176,12 @@ void DigestDefinitionReader::read(IniFile::SectionId section) {
     else if (!count && text::equalsIgnoreCaseAscii(entry.key, dbkey::kFileCount))
       count = entry.value;
   });
-  // Stable: of equal numbers the first in the file comes first and stays.
-  std::stable_sort(records_.begin(), records_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Stable: of equal numbers the first in the file comes first and stays. A
+  // definition written in order (nearly all) is not sorted: a stable sort
+  // takes a buffer from the heap every time.
+  const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(records_.begin(), records_.end(), byNumber))
+    std::stable_sort(records_.begin(), records_.end(), byNumber);
   records_.erase(std::unique(records_.begin(), records_.end(),
                              [](const auto& a, const auto& b) { return a.first == b.first; }),
                  records_.end());

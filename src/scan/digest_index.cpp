@@ -19,7 +19,8 @@ std::optional<int32_t> canonicalSize(const std::string& s) {
   }
   if (i == 1) value = -value;
   if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  if (std::to_string(value) != s) return std::nullopt;
+  // As std::to_string writes it: no leading zero, no "-0".
+  if ((s[i] == '0' && s.size() > i + 1) || (i == 1 && value == 0)) return std::nullopt;
   return static_cast<int32_t>(value);
 }
 

@@ -3,6 +3,7 @@
 // case ("spaced": one space after every pair of digits, the last included).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class FileDigest {
   void setPath(std::string path) { path_ = std::move(path); }
   void setFormat(int format) { format_ = (format >= 1 && format <= 4) ? format : 1; }
   void setEnabled(int enabled) { enabled_ = enabled; }
+  // A file's digest ends early when *stop becomes 1 (the text is then of no
+  // use; the caller checks the flag).
+  void setStopFlag(const std::atomic<int>* stop) { stop_ = stop; }
 
   // Empty when not enabled, or when the file cannot be opened or is empty.
   std::string digestText();
@@ -36,6 +40,7 @@ class FileDigest {
   int sourceKind_ = kText;
   std::string spacedText_;
   std::vector<uint8_t> readBuffer_;  // reused from one file to the next
+  const std::atomic<int>* stop_ = nullptr;
 };
 
 // The 16 digest bytes as 32 lower-case hexadecimal digits.

@@ -221,6 +221,9 @@ void IniFile::parse() {
     all = *text_;
   }
   const char* base = text_->data();
+  // Names and values end at a NUL; a file without one (every real database)
+  // need not be searched for it line by line.
+  const bool hasNul = bytescan::find(all, '\0') != std::string_view::npos;
   // Every line may be an entry: size the arrays once.
   size_t lines = 1, headers = 1;
   for (size_t nl = bytescan::find(all, '\n'); nl != std::string_view::npos; nl = bytescan::find(all, '\n', nl + 1)) {
@@ -246,7 +249,8 @@ void IniFile::parse() {
     if (line.front() == '[') {
       const size_t close = line.rfind(']');
       if (close != std::string_view::npos && close > 0) {
-        const std::string_view name = untilNul(trimBlanks(line.substr(1, close - 1)));
+        std::string_view name = trimBlanks(line.substr(1, close - 1));
+        if (hasNul) name = untilNul(name);
         const size_t before = sections_.size();
         section = addSection(name);
         reading = sections_.size() > before;
@@ -255,9 +259,12 @@ void IniFile::parse() {
     }
     if (!reading) continue;
     const size_t eq = bytescan::find(line, '=');
-    const std::string_view key = untilNul(trimEnd(line.substr(0, eq)));
-    const std::string_view value =
-        eq == std::string_view::npos ? line.substr(line.size()) : trimStart(line.substr(eq + 1));
+    std::string_view key = trimEnd(line.substr(0, eq));
+    std::string_view value = eq == std::string_view::npos ? line.substr(line.size()) : trimStart(line.substr(eq + 1));
+    if (hasNul) {
+      key = untilNul(key);
+      value = untilNul(value);
+    }
     Section& current = sections_[section];
     if (current.count == 0) current.first = static_cast<uint32_t>(entries_.size());
     ++current.count;
@@ -278,9 +285,8 @@ std::string_view IniFile::value(SectionId section, std::string_view key) const {
 }
 
 std::string_view IniFile::valueOf(const Entry& entry) const {
-  const std::string_view stored =
-      untilNul(std::string_view(*text_).substr(entry.valueOffset, entry.valueLength));
-  return profileText(stored, kMaxValueBytes);
+  // Stored cut at a NUL already.
+  return profileText(std::string_view(*text_).substr(entry.valueOffset, entry.valueLength), kMaxValueBytes);
 }
 
 int IniFile::count(std::string_view sectionName, std::string_view key) const {

@@ -162,7 +162,7 @@ void md5Final(Md5Context* ctx) {
 }
 
 int32_t digestFile(platform::FileSystem& files, const std::string& path, uint32_t seed,
-                   Md5Context* context, std::span<uint8_t> buffer) {
+                   Md5Context* context, std::span<uint8_t> buffer, const std::atomic<int>* stop) {
   const std::unique_ptr<platform::FileReader> file = files.openForReading(path);
   if (!file) return 0;
   std::vector<uint8_t> own;
@@ -172,7 +172,7 @@ int32_t digestFile(platform::FileSystem& files, const std::string& path, uint32_
   }
   md5Init(context, seed);
   uint64_t total = 0;
-  while (true) {
+  while (!stop || stop->load(std::memory_order_relaxed) != 1) {
     const size_t got = file->read(buffer.data(), buffer.size());
     if (got == 0) break;
     total += got;

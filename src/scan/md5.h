@@ -1,6 +1,7 @@
 // MD5 (RFC 1321) with a seeded start, and the digest of a whole file.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,9 +28,12 @@ void md5Final(Md5Context* context);
 // be opened.
 // A read error ends the reading as the end of the file would. `buffer` is the
 // read buffer (reused across calls by the caller); without one, a buffer of
-// the default size is taken for this call.
+// the default size is taken for this call. When `stop` is given and becomes 1,
+// the reading ends early at the next block (the caller checks the flag: the
+// digest is then of no use).
 int32_t digestFile(platform::FileSystem& files, const std::string& path, uint32_t seed,
-                   Md5Context* context, std::span<uint8_t> buffer = {});
+                   Md5Context* context, std::span<uint8_t> buffer = {},
+                   const std::atomic<int>* stop = nullptr);
 
 inline constexpr size_t kDigestReadBufferSize = 256 * 1024;
 

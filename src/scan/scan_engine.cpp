@@ -72,7 +72,7 @@ struct ScanEngine::Frame {
   size_t next = 0;
 };
 
-ScanEngine::ScanEngine(ScanPorts ports, WorkFlags& flags) : ports_(ports), flags_(flags), digest_(ports.files) {}
+ScanEngine::ScanEngine(ScanPorts ports, WorkFlags& flags) : ports_(ports), flags_(flags) {}
 
 ScanEngine::~ScanEngine() = default;
 
@@ -250,6 +250,8 @@ void ScanEngine::scanFolderTree(const std::string& top) {
   std::optional<DigestIndex> ownIndex;
   digestIndex_ = setup_->awaitDigestIndex ? setup_->awaitDigestIndex() : nullptr;
   if (!digestIndex_) digestIndex_ = &ownIndex.emplace(*setup_->digestTable);
+  DigestWorkers workers(ports_.files, setup_->digestWorkers, flags_.stopRequest);
+  digestWorkers_ = &workers;
 
   std::vector<Frame> stack;
   stack.push_back({top, listFolder(top)});
@@ -263,10 +265,12 @@ void ScanEngine::scanFolderTree(const std::string& top) {
     const FolderEntry& entry = (*frame.entries)[frame.next++];
     const std::string path = winpath::join(frame.folder, entry.name);
     // At the top every entry is examined, folders included; below it, files.
-    if (stack.size() == 1 || !entry.isFolder()) examine(path, entry);
+    if ((stack.size() == 1 || !entry.isFolder()) && !examine(path, entry)) break;
     if (enterable(path, entry))
       stack.push_back({path, listFolder(path)});  // `frame` may move
   }
+  completeInWalkOrder(/*waitForAll=*/true);
+  digestWorkers_ = nullptr;
   digestIndex_ = nullptr;
 }
 
@@ -274,29 +278,86 @@ std::shared_ptr<const std::vector<FolderEntry>> ScanEngine::listFolder(const std
   return readAhead_ ? readAhead_->entries(folder) : FolderReadAhead::listNow(ports_.files, folder);
 }
 
-std::string ScanEngine::digestOf(const std::string& path) {
-  digest_.setSourceKind(FileDigest::kFile);
-  digest_.setPath(path);
-  digest_.setFormat(1);
-  digest_.setEnabled(1);
-  return digest_.digestText();
+// The walk goes on while candidate files are digested: an entry is counted,
+// and its findings reported, when it and every entry before it are done, so
+// the findings stand in walk order whatever the order the digests end in.
+// False when Stop ended a digest: the walk ends there.
+bool ScanEngine::examine(const std::string& path, const FolderEntry& entry) {
+  digestIndex_->matches(entry.name, sizeTextValue(entry.size), &matches_);
+  if (matches_.empty() && examining_.empty()) {  // nothing to wait for, no copy of the path
+    complete(path, matches_, nullptr, /*shown=*/false);
+    return true;
+  }
+  Examined& examined = examining_.emplace_back(Examined{path, matches_, nullptr});
+  if (!matches_.empty()) {
+    // A digest made on this thread: the file is the current item meanwhile.
+    if (!digestWorkers_->parallel()) showCurrent(examined);
+    examined.job = std::make_unique<DigestJob>();
+    examined.job->path = path;
+    ++digestsInFlight_;
+    digestWorkers_->submit(examined.job.get());
+  }
+  return completeInWalkOrder(/*waitForAll=*/false);
 }
 
-void ScanEngine::examine(const std::string& path, const FolderEntry& entry) {
-  observer_->setLabel(ScanLabel::CurrentItem, path);
-  digestIndex_->matches(entry.name, sizeTextValue(entry.size), &matches_);
-  if (!matches_.empty()) {
-    // One digest for the file, compared with every row it matched, in order.
-    const std::string digest = text::toUpperAscii(digestOf(path));
+// Completes the entries at the front whose digests are done; waits for the
+// first one only when too many are under way (or for all of them at the end
+// of the walk). False when Stop ended a digest.
+bool ScanEngine::completeInWalkOrder(bool waitForAll) {
+  constexpr size_t kMaxWaitingEntries = 4096;
+  while (!examining_.empty()) {
+    Examined& first = examining_.front();
+    if (first.job) {
+      DigestJob::State state = digestWorkers_->state(*first.job);
+      if (state == DigestJob::State::Queued) {
+        if (!waitForAll && digestsInFlight_ < digestWorkers_->jobsInFlightWanted() &&
+            examining_.size() < kMaxWaitingEntries)
+          return true;
+        showCurrent(first);  // what the scan waits for
+        state = digestWorkers_->wait(*first.job);
+      }
+      if (state == DigestJob::State::Stopped) {
+        dropUnfinished();
+        return false;
+      }
+      --digestsInFlight_;
+    }
+    complete(first.path, first.matches, first.job.get(), first.shown);
+    examining_.pop_front();
+  }
+  return true;
+}
+
+void ScanEngine::showCurrent(Examined& entry) {
+  if (entry.shown) return;
+  observer_->setLabel(ScanLabel::CurrentItem, entry.path);
+  entry.shown = true;
+}
+
+void ScanEngine::complete(const std::string& path, const std::vector<uint32_t>& matches,
+                          const DigestJob* job, bool shown) {
+  if (!shown) observer_->setLabel(ScanLabel::CurrentItem, path);
+  if (job && !job->digest.empty()) {
+    // One digest for the file, compared with every row it matched, in order;
+    // the file's digest is upper case, a row's digest in either case matches.
     const std::vector<DigestRow>& table = *setup_->digestTable;
-    for (uint32_t i : matches_) {
+    for (uint32_t i : matches) {
       const DigestRow& row = table[i];
-      // The file's digest is upper case: a row's digest in either case matches.
-      if (!digest.empty() && text::equalsIgnoreCaseAscii(digest, row.digest))
+      if (text::equalsIgnoreCaseAscii(job->digest, row.digest))
         report(pathRow(row.name, path, row.type, kind::kMd5));
     }
   }
   observer_->setLabel(ScanLabel::Count, texts::examinedCount(++examined_));
+}
+
+// Stop ended a digest: the entries from there on are not examined. Every
+// digest still under way ends at its next block; they are waited for, so
+// that no worker is left with a job that is gone.
+void ScanEngine::dropUnfinished() {
+  for (const Examined& entry : examining_)
+    if (entry.job) digestWorkers_->wait(*entry.job);
+  examining_.clear();
+  digestsInFlight_ = 0;
 }
 
 }  // namespace scan

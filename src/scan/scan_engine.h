@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,7 @@
 #include "platform/processes.h"
 #include "scan/definition_database.h"
 #include "scan/definition_tables.h"
-#include "scan/file_digest.h"
+#include "scan/digest_workers.h"
 #include "scan/item_path.h"
 #include "scan/result_row.h"
 #include "settings/registry_store.h"
@@ -74,6 +75,9 @@ struct ScanSetup {
   // The full scan's folders are listed ahead of the walk on a thread of their
   // own, from the start of the scan: the file-system port must allow that.
   bool readAhead = false;
+  // Threads that digest the full scan's candidate files: 0 for one per
+  // logical processor (bounded), 1 for none beside the walk.
+  int digestWorkers = 0;
   // The elapsed text for the closing message; by default the engine's own count.
   std::function<std::string()> elapsedText;
 };
@@ -110,6 +114,14 @@ class ScanEngine {
 
  private:
   struct Frame;
+  // An entry the walk has reached, waiting for its digest (or for those of
+  // the entries before it) before it is counted and its findings reported.
+  struct Examined {
+    std::string path;
+    std::vector<uint32_t> matches;  // digest table rows; none: no digest
+    std::unique_ptr<DigestJob> job;
+    bool shown = false;  // already the current item
+  };
 
   void scanProcesses();
   void scanDatabase();
@@ -117,8 +129,12 @@ class ScanEngine {
   void scanRegistryItem(const Definition& d, const RegistryItem& item);
   void scanFolderTree(const std::string& top);
   std::shared_ptr<const std::vector<platform::FolderEntry>> listFolder(const std::string& folder);
-  void examine(const std::string& path, const platform::FolderEntry& entry);
-  std::string digestOf(const std::string& path);
+  bool examine(const std::string& path, const platform::FolderEntry& entry);
+  bool completeInWalkOrder(bool waitForAll);
+  void complete(const std::string& path, const std::vector<uint32_t>& matches, const DigestJob* job,
+                bool shown);
+  void showCurrent(Examined& entry);
+  void dropUnfinished();
   bool enterable(const std::string& path, const platform::FolderEntry& entry) const;
   void report(ResultRow row);
   bool stopRequested() const { return flags_.stopRequest.load(std::memory_order_relaxed) == 1; }
@@ -132,8 +148,10 @@ class ScanEngine {
   ScanObserver* observer_ = nullptr;
   std::vector<ResultRow> found_;  // oldest first
   int64_t examined_ = 0;
-  FileDigest digest_;
   const DigestIndex* digestIndex_ = nullptr;  // during the full-scan phase
+  DigestWorkers* digestWorkers_ = nullptr;     // during the full-scan phase
+  std::deque<Examined> examining_;            // in walk order
+  size_t digestsInFlight_ = 0;
   std::unique_ptr<FolderReadAhead> readAhead_;
   std::vector<uint32_t> matches_;
 };

@@ -67,6 +67,44 @@ grep -qx "EICAR-Test-File${tab}$(p "$fixture/tree/sub/eicar.com" | sed 's/\\/\\\
   fail "full scan lacks the EICAR line: $(cat -A "$work/out")"
 [ "$(wc -l <"$work/out")" = 3 ] || fail "full scan: $(wc -l <"$work/out") lines, wanted 3"
 
+# A tree where every file is a candidate (each of its sizes is a row's), so
+# every file is digested: one digesting thread and one per processor (and
+# more threads than files in a folder) print the same lines in the same order.
+many=$work/many
+for d in $(seq 0 7); do
+  mkdir -p "$many/d$d/inner"
+  for f in $(seq 0 39); do
+    head -c $(((d * 40 + f) % 5 * 700 + 100)) /dev/urandom >"$many/d$d/f$f.bin"
+  done
+  head -c 300000 /dev/urandom >"$many/d$d/inner/large.bin"
+done
+{
+  echo "version = 1"
+  echo "info = many : 2026"
+  for size in 100 800 1500 2200 2900 300000; do
+    echo "digest = Size-$size | 크기"
+    echo "file = none#$size#00000000000000000000000000000000"
+  done
+  n=0
+  for file in $(find "$many" -name '*.bin' | sort | awk 'NR % 9 == 1'); do
+    n=$((n + 1))
+    echo "digest = Known-$n | 테스트 파일"
+    echo "file = none#$(stat -c %s "$file")#$(md5sum <"$file" | cut -d' ' -f1)"
+  done
+} >"$work/many.txt"
+$runner "$tvdb" build "$(p "$work/many.txt")" -o "$(p "$work/many.ini")" || fail "tvdb build (many)"
+scan 2 "threads out of range" -- --full --threads 0 --path "$(p "$many")" --db "$(p "$work/many.ini")"
+grep -q -- '--threads needs a number from 1 to 16' "$work/err" || fail "message: $(cat "$work/err")"
+scan 1 "many candidates, one thread" -- --full --quiet --threads 1 --path "$(p "$many")" --db "$(p "$work/many.ini")"
+cp "$work/out" "$work/one"
+want=$(find "$many" -name '*.bin' | sort | awk 'NR % 9 == 1' | wc -l)
+[ "$(grep -c "^Known-" "$work/one")" = "$want" ] || fail "one thread: $(wc -l <"$work/one") lines, wanted $want"
+for threads in "" "--threads 3"; do
+  # shellcheck disable=SC2086 # the option is two words or none
+  scan 1 "many candidates ${threads:-default}" -- --full --quiet $threads --path "$(p "$many")" --db "$(p "$work/many.ini")"
+  cmp -s "$work/out" "$work/one" || fail "${threads:-default threads} differ from one thread: $(diff "$work/one" "$work/out" | head -5)"
+done
+
 # Without --path the full scan starts where the stored options say.
 reg_main add /v ScanPath /d 1 /f
 reg_main add /v ScanLocation /d "$(p "$fixture/tree")" /f

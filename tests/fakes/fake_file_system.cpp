@@ -54,8 +54,11 @@ namespace {
 
 class StringReader final : public platform::FileReader {
  public:
-  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  using Hook = std::function<void(const std::string& path)>;
+  StringReader(std::string bytes, std::string path, const Hook& onRead)
+      : bytes_(std::move(bytes)), path_(std::move(path)), onRead_(onRead) {}
   size_t read(void* buffer, size_t size) override {
+    if (onRead_) onRead_(path_);
     const size_t n = std::min(size, bytes_.size() - at_);
     std::copy_n(bytes_.data() + at_, n, static_cast<char*>(buffer));
     at_ += n;
@@ -64,18 +67,28 @@ class StringReader final : public platform::FileReader {
 
  private:
   std::string bytes_;
+  std::string path_;
+  const Hook& onRead_;
   size_t at_ = 0;
 };
 
 }  // namespace
 
+std::vector<std::string> FakeFileSystem::opened() const {
+  std::lock_guard<std::mutex> lock(openedMutex_);
+  return opened_;
+}
+
 std::unique_ptr<platform::FileReader> FakeFileSystem::openForReading(const std::string& path) {
-  opened_.push_back(path);
+  {
+    std::lock_guard<std::mutex> lock(openedMutex_);
+    opened_.push_back(path);
+  }
   const auto node = nodes_.find(lower(path));
   if (node == nodes_.end() || (node->second.attributes & kAttributeDirectory)) return nullptr;
   const Node& n = node->second;
-  return std::make_unique<StringReader>(n.content.size() == n.size ? n.content
-                                                                   : std::string(n.size, '\0'));
+  return std::make_unique<StringReader>(
+      n.content.size() == n.size ? n.content : std::string(n.size, '\0'), path, onRead_);
 }
 
 void FakeFileSystem::addFolder(const std::string& path, uint32_t attributes) {

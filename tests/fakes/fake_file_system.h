@@ -4,8 +4,9 @@
 #pragma once
 
 #include <atomic>
-
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,11 @@ class FakeFileSystem final : public platform::FileSystem {
   bool setAttributes(const std::string& path, uint32_t attributes) override;
 
   int listings() const { return listings_.load(); }
-  // The paths opened for reading, in order.
-  const std::vector<std::string>& opened() const { return opened_; }
+  // The paths opened for reading, in order (files may be read on several threads).
+  std::vector<std::string> opened() const;
+  // Called before each read of a file opened for reading, with its path, on
+  // the reading thread.
+  void onRead(std::function<void(const std::string& path)> hook) { onRead_ = std::move(hook); }
 
  private:
   struct Node {
@@ -69,8 +73,10 @@ class FakeFileSystem final : public platform::FileSystem {
   std::map<std::string, std::vector<std::string>> children_;  // lower-case folder -> paths
   std::vector<std::string> deniedListing_;
   std::atomic<int> listings_{0};
+  mutable std::mutex openedMutex_;
   std::vector<std::string> opened_;
   uint64_t freeSpace_ = UINT64_MAX;
+  std::function<void(const std::string& path)> onRead_;
 };
 
 }  // namespace fakes

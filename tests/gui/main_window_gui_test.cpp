@@ -32,6 +32,7 @@
 #include "support/temp_dir.h"
 #include "ui/shell_texts.h"
 #include "update/win32/development_mark.h"
+#include "update/win32/signature_check.h"
 
 namespace {
 
@@ -476,6 +477,10 @@ TEST_F(MainWindowGui, ProgramInformationWindow) {
 TEST_F(MainWindowGui, ADevelopmentBuildShowsItsMark) {
   HWND w = open();
   HWND mark = GetDlgItem(w, update::kDevelopmentBuildMarkId);
+  if (!update::trustsTestKey()) {
+    EXPECT_EQ(mark, nullptr) << "a build with a key of its own shows none";
+    return;
+  }
   ASSERT_NE(mark, nullptr);
   EXPECT_EQ(testing_support::remoteText(mark), "개발용 빌드");
   EXPECT_TRUE(IsWindowVisible(mark));

@@ -46,6 +46,7 @@ TEST(ScanArguments, Table) {
     bool history = false;
     const char* csv = nullptr;
     const char* historyDb = nullptr;
+    int threads = 0;
   };
   const Case cases[] = {
       {{}, true, false, nullptr, nullptr, false},
@@ -67,6 +68,15 @@ TEST(ScanArguments, Table) {
       {{"--history", "--full"}, false},
       {{"--history", "--remedy"}, false},
       {{"--history", "--db", "x.ini"}, false},
+      {{"--full", "--threads", "1"}, true, true, nullptr, nullptr, false, false, nullptr, nullptr, 1},
+      {{"--full", "--threads", "16"}, true, true, nullptr, nullptr, false, false, nullptr, nullptr, 16},
+      {{"--full", "--threads", "0"}, false},
+      {{"--full", "--threads", "17"}, false},
+      {{"--full", "--threads", "-2"}, false},
+      {{"--full", "--threads", "2x"}, false},
+      {{"--full", "--threads"}, false},
+      {{"--full", "--threads", "2", "--threads", "2"}, false},
+      {{"--threads", "2"}, false},  // threads belong to the full scan
   };
   for (const Case& c : cases) {
     std::string error;
@@ -83,6 +93,7 @@ TEST(ScanArguments, Table) {
     EXPECT_EQ(got->history, c.history);
     EXPECT_EQ(got->csv.value_or(""), c.csv ? c.csv : "");
     EXPECT_EQ(got->historyDatabase.value_or(""), c.historyDb ? c.historyDb : "");
+    EXPECT_EQ(got->threads, c.threads);
   }
 }
 

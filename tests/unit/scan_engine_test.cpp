@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "scan/digest_index.h"
+#include "scan/file_digest.h"
 #include "scan/folder_read_ahead.h"
 #include "scan/scan_texts.h"
 #include "scan_harness.h"
@@ -523,18 +524,109 @@ TEST(ScanStop, FromAnotherThreadWhileTheWalkRuns) {
   }
 }
 
+// A random tree below C:\T and a digest table made for it: file names and
+// sizes that rows often share, so that many files are digested, a few large
+// files among small ones (their digests end after those of later files), and
+// rows that carry the real digest of some file, in either case.
+void addRandomTreeAndDigests(ScanHarness& h, unsigned seed) {
+  std::mt19937 random(seed);
+  const std::string names[] = {"a.exe", "b.dll", "c.com", "d.sys"};
+  std::vector<std::string> folders{"C:\\T"};
+  h.files.addFolder("C:\\T");
+  for (int i = 0; i < 30; ++i) {
+    const std::string folder = folders[random() % folders.size()] + "\\d" + std::to_string(i);
+    h.files.addFolder(folder);
+    folders.push_back(folder);
+  }
+  std::vector<std::string> contents;
+  for (int i = 0; i < 250; ++i) {
+    const bool large = random() % 12 == 0;
+    std::string content(large ? (256 << 10) + random() % 4096 : random() % 300, '\0');
+    for (char& c : content) c = static_cast<char>(random() % 4);
+    const std::string name = random() % 3 == 0 ? names[random() % 4] : "f" + std::to_string(i);
+    h.files.addFileWithContent(folders[random() % folders.size()] + "\\" + name, content);
+    contents.push_back(std::move(content));
+  }
+  scan::FileDigest digest(h.files);
+  digest.setEnabled(1);
+  for (int i = 0; i < 40; ++i) {
+    const std::string& content = contents[random() % contents.size()];
+    digest.setSourceText(content);
+    digest.setFormat(random() % 2 ? 1 : 3);
+    const std::string md5 = random() % 4 ? digest.digestText() : std::string(32, '0');
+    const std::string name = random() % 2 ? names[random() % 4] : "none";
+    const std::string size = random() % 2 ? std::to_string(content.size()) : "1";
+    h.content.digestDefinitions.push_back({"D" + std::to_string(i), "바이러스", {{name, size, md5}}});
+  }
+}
+
+// Digests made on many threads end in any order; the scan still reports
+// exactly what it reports with one, label for label and row for row.
+TEST(ScanFullPhase, ManyDigestWorkersReportExactlyWhatOneDoes) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::vector<std::string> oneWorker;
+    for (const int workers : {1, 2, 3, 8}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(workers) + " workers");
+      ScanHarness h;
+      h.readAhead = seed % 2 == 0;
+      h.digestWorkers = workers;
+      addRandomTreeAndDigests(h, seed);
+      ASSERT_TRUE(h.scan(true, "C:\\T"));
+      std::vector<std::string> seen = h.observer.history;  // every label text, in order
+      for (const ResultRow& row : h.observer.rows) seen.push_back(row.name + " " + row.location);
+      if (workers == 1) {
+        oneWorker = seen;
+        EXPECT_GT(h.observer.rows.size(), 5u) << "the tree must give findings to compare";
+      }
+      EXPECT_EQ(seen, oneWorker);
+    }
+  }
+}
+
+// Stop pressed while a large file is digested ends that digest at its next
+// block; no later file is reported or counted, and the scan ends as usual.
+TEST(ScanStop, DuringADigestEndsItThere) {
+  for (const int workers : {1, 2, 4}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    ScanHarness h;
+    h.digestWorkers = workers;
+    h.files.addFileWithContent("C:\\T\\a.exe", kEicar);
+    h.files.addFile("C:\\T\\big.exe", 8 << 20);  // 32 blocks of zeros
+    h.files.addFileWithContent("C:\\T\\c.exe", kEicar);
+    h.files.addFileWithContent("C:\\T\\d.exe", kEicar);
+    for (const char* name : {"a.exe", "big.exe", "c.exe", "d.exe"})
+      h.content.digestDefinitions.push_back({name, "x", {{name, "1", "44d88612fea8a8f36de82e1278abb02f"}}});
+    std::atomic<int> bigReads{0};
+    h.files.onRead([&](const std::string& path) {
+      if (path != "C:\\T\\big.exe") return;
+      ++bigReads;
+      h.flags.stopRequest = 1;  // what Stop does
+      h.flags.busy = 0;
+    });
+    ASSERT_TRUE(h.scan(true, "C:\\T"));
+    EXPECT_EQ(bigReads.load(), 1) << "the digest ends at its next block";
+    // a.exe's digest may have been stopped too when it ran beside big.exe's.
+    const std::vector<std::string> found = h.locations();
+    EXPECT_TRUE(found.empty() || found == std::vector<std::string>{"C:\\T\\a.exe"}) << found.size();
+    if (workers == 1) EXPECT_EQ(found, std::vector<std::string>{"C:\\T\\a.exe"});
+    EXPECT_EQ(h.engine.examinedFiles(), static_cast<int64_t>(found.size()));
+    EXPECT_EQ(h.observer.messages.size(), 1u);
+  }
+}
+
 // The index must give what a walk over the whole table gives, row for row.
 TEST(DigestIndex, GivesExactlyTheRowsOfALinearWalk) {
   std::mt19937 random(7);
   std::vector<scan::DigestRow> table;
   const char* names[] = {"a.exe", "b.dll", "c.com", "a.EXE", ""};
-  const char* sizes[] = {"1", "2", "68", "-1", "007", "default", "", "4294967295", "2147483647"};
+  const char* sizes[] = {"1", "2", "68", "-1", "007", "default", "", "4294967295", "2147483647",
+                         "0", "-0", "00", "-", "-2147483648"};
   for (int i = 0; i < 300; ++i)
-    table.push_back({names[random() % 5], "n", "t", "d", sizes[random() % 9]});
+    table.push_back({names[random() % 5], "n", "t", "d", sizes[random() % std::size(sizes)]});
   const scan::DigestIndex index(table);
   std::vector<uint32_t> got;
   for (const char* name : names) {
-    for (uint64_t size : {0ull, 1ull, 2ull, 7ull, 68ull, 0xFFFFFFFFull, 0x7FFFFFFFull, 0x100000002ull}) {
+    for (uint64_t size : {0ull, 1ull, 2ull, 7ull, 68ull, 0xFFFFFFFFull, 0x7FFFFFFFull, 0x80000000ull, 0x100000002ull}) {
       std::vector<uint32_t> linear;
       for (uint32_t i = 0; i < table.size(); ++i)
         if (table[i].fileName == name || table[i].size == scan::sizeText(size)) linear.push_back(i);

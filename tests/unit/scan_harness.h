@@ -57,6 +57,7 @@ struct ScanHarness {
   std::vector<scan::DigestRow> digestTable;
   RecordingObserver observer;
   bool readAhead = false;  // the full scan's folders listed ahead on a thread
+  int digestWorkers = 0;   // as the programs: one per logical processor
   std::optional<std::string> listedBefore;  // a listing started before the scan
 
   scan::ItemPathContext context() {
@@ -85,6 +86,7 @@ struct ScanHarness {
     setup.fullScan = full;
     setup.topFolder = std::move(top);
     setup.readAhead = readAhead;
+    setup.digestWorkers = digestWorkers;
     setup.elapsedText = [] { return std::string("00:00:07"); };
     return engine.run(setup, observer);
   }

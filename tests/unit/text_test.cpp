@@ -59,6 +59,22 @@ TEST(Text, SplitKeepsEmptyFields) {
   EXPECT_EQ(text::split("x#", '#'), (std::vector<std::string>{"x", ""}));
 }
 
+// Every byte pair against the rule: equal, or the same ASCII letter in the
+// other case; nothing else (not "@" and "`", "[" and "{", nor high bytes that
+// differ by 0x20).
+TEST(Text, EqualsIgnoreCaseAsciiEveryBytePair) {
+  auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (int x = 0; x < 256; ++x) {
+    for (int y = 0; y < 256; ++y) {
+      const std::string a = "k" + std::string(1, static_cast<char>(x));
+      const std::string b = "k" + std::string(1, static_cast<char>(y));
+      ASSERT_EQ(text::equalsIgnoreCaseAscii(a, b), lower(x) == lower(y)) << x << " " << y;
+    }
+  }
+  EXPECT_FALSE(text::equalsIgnoreCaseAscii("Name", "Names"));
+  EXPECT_TRUE(text::equalsIgnoreCaseAscii("FileCount", "FILECOUNT"));
+}
+
 TEST(Text, AfterLastBackslash) {
   EXPECT_EQ(text::afterLastBackslash("C:\\a\\b.exe"), "b.exe");
   EXPECT_EQ(text::afterLastBackslash("b.exe"), "b.exe");

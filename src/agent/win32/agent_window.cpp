@@ -391,6 +391,7 @@ void AgentWindow::logLine(const std::string& line) {
 // the list with them again: a cost of one line per line logged, whatever the
 // length of the list.
 void AgentWindow::trimLog(HWND list) {
+  const ULONGLONG began = GetTickCount64();
   const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
   std::vector<std::wstring> kept;
   size_t chars = 0;
@@ -405,10 +406,14 @@ void AgentWindow::trimLog(HWND list) {
   }
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  // Room for the kept lines at once, not a little more per line.
+  SendMessageW(list, LB_INITSTORAGE, kept.size(), (chars + kept.size()) * sizeof(wchar_t));
   for (auto it = kept.rbegin(); it != kept.rend(); ++it)
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(it->c_str()));
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   logChars_ = chars;
+  logLine("Log trimmed to its newest " + std::to_string(kept.size()) + " lines in " +
+          std::to_string(GetTickCount64() - began) + " ms");
 }
 
 }  // namespace agent

@@ -1,7 +1,8 @@
 // The agent's one window: never visible, single instance by its mutex. It
 // publishes "hwnd_agent", loads the detection table, watches "C:\" for new
-// files and the two Run keys for new values, checks new files on its 500 ms
-// timer and hands findings to the main program one at a time.
+// files and the Run keys (the user's, the machine's and the machine's key of
+// 32-bit programs) for new values, checks new files on its 500 ms timer and
+// hands findings to the main program one at a time.
 #pragma once
 
 #include <windows.h>

@@ -1,16 +1,16 @@
-// A thread that watches one start-up key (the Run key under one root) and
-// reports every value added, changed or removed, each as its own report text,
-// into a StartupReportQueue; after each batch it calls `onReports` with the
-// key's value count (the agent posts WM_STARTUP_CHANGED from it).
+// A thread that watches one start-up key (a Run key under one root) and
+// reports every value added, changed or removed, each as its own event, into
+// a StartupReportQueue; after each batch it calls `onReports` with the key's
+// value count (the agent posts WM_STARTUP_CHANGED from it).
 //
 // The watch runs until stop() (or the destructor): the thread waits on the
 // key's change event together with a stop event. The notification is re-armed
 // before the key is read, so a change made while a pass reads is seen by the
-// next pass. A key that cannot be opened (missing at the start, or deleted
-// while watched) is tried again every second, and a watched key is read
-// again every second whether or not a notification came; when it is back its values are
-// compared with the last snapshot (empty when it never existed), so what a
-// recreated key brings is reported like any other new value.
+// next pass. The key is also read every second without a notification. A key
+// that cannot be opened (missing at the start, or deleted while watched) is
+// looked for every second; when it is back its values are compared with the
+// last snapshot (empty when it never existed), so what a recreated key brings
+// is reported like any other new value.
 #pragma once
 
 #include <windows.h>

@@ -207,7 +207,9 @@ int main(int argc, char** argv) {
     for (int f = 0; f < folders; ++f) newFolders.insert(tree + "\\d" + std::to_string(f));
     for (const std::wstring& line : tailOf(log, tailLines)) {
       const bool ours = line.rfind(burstPrefix, 0) == 0;
-      if (!ours) continue;  // earlier lines and the agent's own
+      if (!ours && line.rfind(L"C:\\earlier\\", 0) != 0 && line.rfind(L"C:\\", 0) != 0)
+        std::printf("agent's line: %s\n", text::narrow(line).c_str());  // such as a trim of the log
+      if (!ours) continue;
       if (!lines.insert(line).second)
         std::printf("log line twice: %s\n", text::narrow(line).c_str());
       else if (newFiles.count(text::narrow(line)))

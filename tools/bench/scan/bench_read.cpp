@@ -1,12 +1,17 @@
 // Baseline for the scan benchmark: opens, reads to the end and closes every
-// file of a list, with one 256 KiB buffer and no digest: the I/O a digest scan
-// of the same files cannot avoid. Prints the number of files and bytes read.
-// usage: bench_read LISTFILE   (UTF-8, one Windows path a line)
+// file of a list, with one 256 KiB buffer a thread and no digest: the I/O a
+// digest scan of the same files cannot avoid. With --threads N, N threads
+// take the files in list order, each the next one not yet taken. Prints the
+// number of files and bytes read.
+// usage: bench_read [--threads N] LISTFILE   (UTF-8, one Windows path a line)
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -40,38 +45,58 @@ bool readList(const wchar_t* path, std::vector<std::wstring>* out) {
   return true;
 }
 
-}  // namespace
+struct Totals {
+  std::atomic<uint64_t> files{0}, bytes{0}, failed{0};
+};
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: bench_read LISTFILE\n");
-    return 2;
-  }
-  std::vector<std::wstring> paths;
-  if (!readList(argv[1], &paths)) {
-    std::fprintf(stderr, "bench_read: cannot read the list\n");
-    return 2;
-  }
+void readFiles(const std::vector<std::wstring>& paths, std::atomic<size_t>& next, Totals& totals) {
   std::vector<char> buffer(256 * 1024);
-  uint64_t files = 0, bytes = 0, failed = 0;
-  for (const std::wstring& path : paths) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  for (size_t i = next++; i < paths.size(); i = next++) {
+    HANDLE file = CreateFileW(paths[i].c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-      ++failed;
+      ++totals.failed;
       continue;
     }
     DWORD got = 0;
+    uint64_t bytes = 0;
     while (ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0)
       bytes += got;
     CloseHandle(file);
-    ++files;
+    totals.bytes += bytes;
+    ++totals.files;
   }
-  std::printf("files %llu\nbytes %llu\n", static_cast<unsigned long long>(files),
-              static_cast<unsigned long long>(bytes));
-  if (failed) {
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  int threads = 1;
+  int at = 1;
+  if (argc == 4 && std::wcscmp(argv[1], L"--threads") == 0) {
+    threads = _wtoi(argv[2]);
+    at = 3;
+  }
+  if (argc != at + 1 || threads < 1 || threads > 64) {
+    std::fprintf(stderr, "usage: bench_read [--threads N] LISTFILE\n");
+    return 2;
+  }
+  std::vector<std::wstring> paths;
+  if (!readList(argv[at], &paths)) {
+    std::fprintf(stderr, "bench_read: cannot read the list\n");
+    return 2;
+  }
+  Totals totals;
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> readers;
+  for (int i = 1; i < threads; ++i) readers.emplace_back([&] { readFiles(paths, next, totals); });
+  readFiles(paths, next, totals);
+  for (std::thread& reader : readers) reader.join();
+  std::printf("files %llu\nbytes %llu\n", static_cast<unsigned long long>(totals.files.load()),
+              static_cast<unsigned long long>(totals.bytes.load()));
+  if (totals.failed.load()) {
     std::fprintf(stderr, "bench_read: %llu files could not be opened\n",
-                 static_cast<unsigned long long>(failed));
+                 static_cast<unsigned long long>(totals.failed.load()));
     return 1;
   }
   return 0;
