@@ -392,16 +392,23 @@ TEST_F(UpdateProgram, StartWithWindowsFromTheBoxAndFromTheTray) {
   ASSERT_NE(window, nullptr);
   HWND box = GetDlgItem(window, 1056);
   EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  // A click registers or removes the task, then stores "AutoRun" and sets
+  // the box: each step is waited for as a whole, then told apart.
+  const auto autoRun = [&] { return store_.readString(keys::kRoot, keys::kMain, keys::value::kAutoRun, ""); };
+  const auto boxChecked = [&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; };
   PostMessageW(box, BM_CLICK, 0, 0);
-  EXPECT_TRUE(waitFor([] { return settings::logonTaskExists(); }, 5000)) << "the box registers the logon task";
-  EXPECT_EQ(store_.readString(keys::kRoot, keys::kMain, keys::value::kAutoRun, ""), "1");
+  waitFor([&] { return settings::logonTaskExists() && autoRun() == "1" && boxChecked(); }, 5000);
+  EXPECT_TRUE(settings::logonTaskExists()) << "the box registers the logon task";
+  EXPECT_EQ(autoRun(), "1");
+  EXPECT_TRUE(boxChecked());
   EXPECT_FALSE(store_.valueExists(platform::RootKey::CurrentUser, keys::kRun, keys::kRunEntryName))
       << "no Run value: Windows would not start a program that asks for administrator rights from it";
 
   PostMessageW(window, WM_COMMAND, 32787, 0);
-  EXPECT_TRUE(waitFor([] { return !settings::logonTaskExists(); }, 5000)) << "the tray command removes the task";
-  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-  EXPECT_EQ(store_.readString(keys::kRoot, keys::kMain, keys::value::kAutoRun, ""), "0");
+  waitFor([&] { return !settings::logonTaskExists() && autoRun() == "0" && !boxChecked(); }, 5000);
+  EXPECT_FALSE(settings::logonTaskExists()) << "the tray command removes the task";
+  EXPECT_EQ(autoRun(), "0");
+  EXPECT_FALSE(boxChecked());
   exitThroughTray(program, window);
   settings::deleteLogonTask();
 }
