@@ -43,7 +43,10 @@ set_up() {
 }
 registry_text() {  # the keys as "reg export" writes them (UTF-16), as UTF-8
   rm -f "$work/export.reg"
-  $runner reg export "$key" "$(p "$work/export.reg")" /y >/dev/null 2>&1
+  if ! $runner reg export "$key" "$(p "$work/export.reg")" /y >/dev/null 2>"$work/export.err"; then
+    echo "(reg export failed: $(tr -d '\r' <"$work/export.err"))"
+    return
+  fi
   iconv -f UTF-16 -t UTF-8 "$work/export.reg" 2>/dev/null
 }
 value_there() { $runner reg query "$key\\Run" /v bad >/dev/null 2>&1; }
@@ -73,7 +76,9 @@ check_in_place() {  # WHAT
   [ "$(stat -c %Y "$fixture/evil.exe")" = "$(stat -c %Y "$pristine/evil.exe")" ] || fail "$1: evil.exe's time"
   [ "$(stat -c %Y "$fixture/악성 폴더/sub/deeper/b.bin")" = "$(stat -c %Y "$pristine/악성 폴더/sub/deeper/b.bin")" ] ||
     fail "$1: b.bin's time"
-  [ "$(registry_text)" = "$want_registry" ] || fail "$1: the registry differs"
+  local now
+  now=$(registry_text)
+  [ "$now" = "$want_registry" ] || fail "$1: the registry differs: $(diff <(echo "$want_registry") <(echo "$now"))"
 }
 
 # --remedy: the four items go into the quarantine, newest first in the list.
