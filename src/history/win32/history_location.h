@@ -6,12 +6,7 @@
 
 namespace history {
 
-// The product's program-data folder, created when missing; ends in a
-// backslash. Empty when the system does not name a program-data folder or the
-// folder cannot be created.
-std::string productDataFolder();
-
-// productDataFolder() + "history.db"; empty when there is no folder.
+// win32::productDataFolder() + "history.db"; empty when there is no folder.
 std::string historyDatabasePath();
 
 }  // namespace history

@@ -1,6 +1,7 @@
 #include "platform/win32/system_folders.h"
 
 #include <windows.h>
+#include <knownfolders.h>
 #include <shlobj.h>
 
 #include "common/text.h"
@@ -59,6 +60,19 @@ std::string programFolder() {
 
 bool pathExists(const std::string& path) {
   return GetFileAttributesW(text::widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string productDataFolder() {
+  PWSTR programData = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, &programData)))
+    folder = programData;
+  CoTaskMemFree(programData);
+  if (folder.empty()) return {};
+  if (folder.back() != L'\\') folder += L'\\';
+  folder += L"Torvane";
+  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  return text::narrow(folder) + "\\";
 }
 
 }  // namespace win32

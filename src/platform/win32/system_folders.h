@@ -12,6 +12,9 @@ std::string systemFolder();              // ends in a backslash
 std::string specialFolder(int csidl);    // SHGetSpecialFolderPathW, never created
 std::string programFolder();             // folder of the running executable, ends in a backslash
 bool pathExists(const std::string& path);  // a file or folder
+// The product's folder under the machine's program data
+// (C:\ProgramData\Torvane\), created when missing; ends in a backslash.
+std::string productDataFolder();
 
 inline constexpr int kCsidlPrograms = 0x02;
 inline constexpr int kCsidlCommonStartMenu = 0x16;

@@ -66,18 +66,13 @@ std::shared_ptr<void> holdQuarantine() {
 
 }  // namespace
 
-std::string productDataFolder() {
-  const std::string programData = knownFolder(FOLDERID_ProgramData);
-  return programData.empty() ? programData : programData + "\\Torvane";
-}
-
 std::vector<std::string> foldersNeverCleaned() {
   return {knownFolder(FOLDERID_ProgramFiles), knownFolder(FOLDERID_ProgramFilesX86), quarantineFolder()};
 }
 
 std::string quarantineFolder() {
   const std::string product = productDataFolder();
-  return product.empty() ? std::string() : product + "\\Quarantine";
+  return product.empty() ? std::string() : product + "Quarantine";
 }
 
 bool systemProtectsFile(const std::string& path) {

@@ -16,9 +16,7 @@
 
 namespace win32 {
 
-// The product's folder under the machine's program data ("...\Torvane"), no
-// trailing backslash; empty when the system cannot tell.
-std::string productDataFolder();
+// win32::productDataFolder() + "Quarantine"; empty when the system cannot tell.
 std::string quarantineFolder();
 
 // SfcIsFileProtected where the system has it; false where it cannot tell.
