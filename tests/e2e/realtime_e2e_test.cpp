@@ -17,6 +17,7 @@
 #include "scan/database_writer.h"
 #include "settings/key_layout.h"
 #include "settings/registry_store.h"
+#include "support/agent_watch.h"
 #include "support/history_lookup.h"
 #include "support/main_window_stand_in.h"
 #include "support/program.h"
@@ -89,6 +90,12 @@ class RealTimeLoop : public ::testing::Test {
   }
   void TearDown() override {
     if (program_.running()) {
+      // The test's folders go while the agent still watches (see AgentWatch).
+      if (HWND agentWindow = FindWindowW(nullptr, kAgentTitle)) {
+        const std::string marker = "C:\\tv_rt_probe_" + tag_ + "_removed";
+        probes_.push_back(marker);
+        EXPECT_TRUE(watchOf(agentWindow).removeTreeWhileWatched(watched_, marker));
+      }
       PostMessageW(window_, WM_COMMAND, 32776, 0);  // exit from the tray ends the agent too
       EXPECT_EQ(program_.waitForExit(20000), 0);
     }
@@ -104,6 +111,7 @@ class RealTimeLoop : public ::testing::Test {
     RemoveDirectoryW(w(watched_ + "\\other").c_str());
     RemoveDirectoryW(w(watched_).c_str());
     for (const std::string& probe : probes_) RemoveDirectoryW(w(probe).c_str());
+    for (const std::string& folder : setAside_) RemoveDirectoryW(w(folder).c_str());
     store_.deleteKey(keys::kRoot, keys::kConfidence, true);
     store_.deleteValue(RootKey::CurrentUser, kRunKey, runName_);
     store_.deleteValue(RootKey::LocalMachine, kRunKey, runName_);
@@ -137,6 +145,14 @@ class RealTimeLoop : public ::testing::Test {
       watching = waitFor([&] { return SendMessageW(log, LB_GETCOUNT, 0, 0) > 0; }, 200);
     }
     ASSERT_TRUE(watching) << "the agent did not start watching";
+  }
+
+  static testing_support::AgentWatch watchOf(HWND agentWindow) {
+    return testing_support::AgentWatch(agentWindow, [] { Sleep(20); });
+  }
+  // Makes the test's folder below C:\ once the watch reports changes inside it.
+  bool makeWatchedFolder() {
+    return watchOf(FindWindowW(nullptr, kAgentTitle)).makeWatchedFolder(watched_, setAside_);
   }
 
   // The next alert window torvane.exe opens, with its three texts.
@@ -190,7 +206,7 @@ class RealTimeLoop : public ::testing::Test {
 
   testing_support::TempDir folder_;
   std::string programExe_, tag_, watched_, runName_;
-  std::vector<std::string> probes_;
+  std::vector<std::string> probes_, setAside_;
   Program program_;
   HWND window_ = nullptr;
   std::set<HWND> seen_;
@@ -200,7 +216,7 @@ class RealTimeLoop : public ::testing::Test {
 
 TEST_F(RealTimeLoop, ATrustedFileIsLeftAloneUntilTheManagerForgetsIt) {
   startWatching();
-  ASSERT_TRUE(CreateDirectoryW(w(watched_).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder());
   const std::string evil = watched_ + "\\evil.exe";
   createFile(evil);
   const Alert first = nextAlert();
@@ -252,7 +268,7 @@ TEST_F(RealTimeLoop, ATrustedFileIsLeftAloneUntilTheManagerForgetsIt) {
 TEST_F(RealTimeLoop, BlockEndsTheProgramOfTheFileAndNoOtherAndDeletesIt) {
   const std::string sleeper = testing_support::windowsPathOfHostPath(std::getenv("TORVANE_SLEEPER"));
   startWatching();
-  ASSERT_TRUE(CreateDirectoryW(w(watched_).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder());
   ASSERT_TRUE(CreateDirectoryW(w(watched_ + "\\other").c_str(), nullptr));
   const std::string blocked = watched_ + "\\blocked.exe";
   const std::string sameName = watched_ + "\\other\\blocked.exe", longerName = watched_ + "\\xblocked.exe";
@@ -280,7 +296,7 @@ TEST_F(RealTimeLoop, BlockEndsTheProgramOfTheFileAndNoOtherAndDeletesIt) {
 
 TEST_F(RealTimeLoop, AListedFileArrivingByARenameRaisesAnAlert) {
   startWatching();
-  ASSERT_TRUE(CreateDirectoryW(w(watched_).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder());
   const std::string temporary = watched_ + "\\download.tmp", renamed = watched_ + "\\renamed.exe";
   createFile(temporary);
   ASSERT_TRUE(MoveFileW(w(temporary).c_str(), w(renamed).c_str()));

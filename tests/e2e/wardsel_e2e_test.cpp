@@ -16,6 +16,7 @@
 #include "scan/database_writer.h"
 #include "settings/key_layout.h"
 #include "support/history_lookup.h"
+#include "support/agent_watch.h"
 #include "support/main_window_stand_in.h"
 #include "support/temp_dir.h"
 
@@ -100,6 +101,7 @@ class Wardsel : public ::testing::Test {
     for (const char* f : {"\\evil.exe", "\\trusted.exe", "\\evil2.exe"}) DeleteFileW(w(watched + f).c_str());
     RemoveDirectoryW(w(watched).c_str());
     for (const std::string& probe : probes) RemoveDirectoryW(w(probe).c_str());
+    for (const std::string& folder : setAside) RemoveDirectoryW(w(folder).c_str());
     deleteRunValue(runName);
     deleteRunValue("TorvaneUpdate");
     main.store().deleteKey(keys::kRoot, keys::kConfidence, true);
@@ -150,6 +152,19 @@ class Wardsel : public ::testing::Test {
     return false;
   }
 
+  // The agent's log (list box 1000), one line each: what it was told and found.
+  static std::string logText(HWND window) {
+    HWND log = GetDlgItem(window, 1000);
+    std::string text;
+    const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::wstring line(static_cast<size_t>(SendMessageW(log, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+      SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+      text += "  " + text::narrow(line.c_str()) + "\n";
+    }
+    return "agent log:\n" + text;
+  }
+
   std::string flag(const char* name) { return main.channel().read(name); }
   void setFlags(const char* text) {
     for (const char* name : {ch::kFile, ch::kFileCheck, ch::kReg})
@@ -174,15 +189,26 @@ class Wardsel : public ::testing::Test {
     if (!agent.start(agentExe)) return nullptr;
     return waitUntilWatching(agent);
   }
+  // Removes the test's folders while the agent still watches (see
+  // AgentWatch), then ends it.
   void stopAgent(AgentProcess& agent, HWND window) {
+    const std::string marker = "C:\\tv_probe_" + tag + "_removed";
+    probes.push_back(marker);
+    EXPECT_TRUE(watchOf(window).removeTreeWhileWatched(watched, marker)) << "the agent did not see the removal";
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(agent.waitForExit(10s), 0);
+  }
+  testing_support::AgentWatch watchOf(HWND window) {
+    return testing_support::AgentWatch(window, [this] { main.pump(20ms); });
+  }
+  bool makeWatchedFolder(HWND window, const std::string& folder) {
+    return watchOf(window).makeWatchedFolder(folder, setAside);
   }
 
   testing_support::TempDir programFolder;
   MainWindowStandIn main;
   std::string tag, watched, runName, agentExe;
-  std::vector<std::string> probes;
+  std::vector<std::string> probes, setAside;
 };
 
 TEST_F(Wardsel, FindingsReachTheMainWindowOneByOneAndTheAgentStopsCleanly) {
@@ -200,9 +226,9 @@ TEST_F(Wardsel, FindingsReachTheMainWindowOneByOneAndTheAgentStopsCleanly) {
 
   {
     SCOPED_TRACE("a listed file in a folder made after the agent started");
-    ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+    ASSERT_TRUE(makeWatchedFolder(window, watched));
     createFile(watched + "\\evil.exe", "MZ evil");
-    ASSERT_TRUE(main.waitForAlerts(1, 10s));
+    ASSERT_TRUE(main.waitForAlerts(1, 10s)) << logText(window);
     const auto& a = main.alerts()[0];
     EXPECT_FALSE(a.startup);
     EXPECT_EQ(a.fileFlag, "1");
@@ -216,7 +242,7 @@ TEST_F(Wardsel, FindingsReachTheMainWindowOneByOneAndTheAgentStopsCleanly) {
     agent::TrustedZone(main.store()).trustFile(watched + "\\trusted.exe", "default");
     createFile(watched + "\\trusted.exe", "MZ trusted");
     createFile(watched + "\\evil2.exe", "MZ evil 2");
-    ASSERT_TRUE(main.waitForAlerts(2, 10s));
+    ASSERT_TRUE(main.waitForAlerts(2, 10s)) << logText(window);
     main.pump(1500ms);
     ASSERT_EQ(main.alerts().size(), 2u);
     EXPECT_EQ(main.alerts()[1].file.path, watched + "\\evil2.exe");
@@ -288,7 +314,7 @@ TEST_F(Wardsel, ABurstOfNewFilesIsCheckedWhole) {
   HWND window = waitUntilWatching(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
   HWND log = GetDlgItem(window, 1000);
-  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder(window, watched));
   ASSERT_TRUE(CreateDirectoryW(w(burst).c_str(), nullptr));
   ASSERT_TRUE(waitForLastLogLine(log, burst)) << "the agent did not log the burst's folder";
   const LRESULT linesBefore = SendMessageW(log, LB_GETCOUNT, 0, 0);
@@ -324,10 +350,7 @@ TEST_F(Wardsel, ABurstOfNewFilesIsCheckedWhole) {
   EXPECT_EQ(main.alerts().size(), static_cast<size_t>(kListed));
   EXPECT_EQ(named.size(), static_cast<size_t>(kListed)) << "each alert names a different listed file";
 
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(agent.waitForExit(10s), 0);
-  for (int i = 0; i < kFiles; ++i) DeleteFileW(w(pathOf(i)).c_str());
-  RemoveDirectoryW(w(burst).c_str());
+  stopAgent(agent, window);
 }
 
 // Two threads that keep both cores busy while they live, as another program
@@ -382,7 +405,7 @@ TEST_F(Wardsel, ABurstOverNewFoldersOnABusyMachineMissesNothingAndKeepsEachPaylo
   HWND window = waitUntilWatching(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
   HWND log = GetDlgItem(window, 1000);
-  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder(window, watched));
   ASSERT_TRUE(CreateDirectoryW(w(burst).c_str(), nullptr));
   ASSERT_TRUE(waitForLastLogLine(log, burst)) << "the agent did not log the burst's folder";
   const LRESULT linesBefore = SendMessageW(log, LB_GETCOUNT, 0, 0);
@@ -438,11 +461,7 @@ TEST_F(Wardsel, ABurstOverNewFoldersOnABusyMachineMissesNothingAndKeepsEachPaylo
   EXPECT_EQ(named.size(), static_cast<size_t>(kListed)) << "each alert names a different listed file";
   EXPECT_EQ(foreignPayloads, 0);
 
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(agent.waitForExit(10s), 0);
-  for (int i = 0; i < kFiles; ++i) DeleteFileW(w(pathOf(i)).c_str());
-  for (int f = 0; f < kFolders; ++f) RemoveDirectoryW(w(folderOf(f * kPerFolder)).c_str());
-  RemoveDirectoryW(w(burst).c_str());
+  stopAgent(agent, window);
 }
 
 // Downloads are written under a temporary name and renamed when complete:
@@ -452,13 +471,13 @@ TEST_F(Wardsel, AListedFileArrivingByARenameRaisesAnAlert) {
   ASSERT_TRUE(agent.start(agentExe));
   HWND window = waitUntilWatching(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
-  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder(window, watched));
   const std::string partial = watched + "\\evil.exe.crdownload";
   createFile(partial, "MZ downloaded");
   main.pump(1500ms);  // the temporary name is seen and checked first
   EXPECT_TRUE(main.alerts().empty());
   ASSERT_TRUE(MoveFileW(w(partial).c_str(), w(watched + "\\evil.exe").c_str()));
-  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the renamed file";
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the renamed file\n" << logText(window);
   main.pump(1000ms);
   ASSERT_EQ(main.alerts().size(), 1u);
   const auto& a = main.alerts()[0];
@@ -466,10 +485,7 @@ TEST_F(Wardsel, AListedFileArrivingByARenameRaisesAnAlert) {
   EXPECT_EQ(a.file.object, "Trojan.E2E");
   EXPECT_EQ(a.file.path, watched + "\\evil.exe");
   EXPECT_EQ(a.file.size, "default");
-
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(agent.waitForExit(10s), 0);
-  DeleteFileW(w(partial).c_str());
+  stopAgent(agent, window);
 }
 
 // A folder that arrives whole (moved in from outside drive C:) brings files
@@ -503,17 +519,15 @@ TEST_F(Wardsel, AFolderMovedInWholeHasItsFilesChecked) {
   ASSERT_TRUE(agent.start(agentExe));
   HWND window = waitUntilWatching(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
-  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder(window, watched));
   main.pump(500ms);
   ASSERT_TRUE(MoveFileW(w(outside).c_str(), w(package).c_str())) << GetLastError();
-  EXPECT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the file inside the folder";
+  EXPECT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the file inside the folder\n" << logText(window);
   main.pump(1000ms);
   ASSERT_EQ(main.alerts().size(), 1u);
   EXPECT_EQ(main.alerts()[0].file.path, package + "\\inner\\evil.exe");
   EXPECT_EQ(main.alerts()[0].file.object, "Trojan.Package");
-
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(agent.waitForExit(10s), 0);
+  stopAgent(agent, window);
 }
 
 // Every end-to-end case below makes its folders after the agent is up: under
@@ -528,7 +542,7 @@ TEST_F(Wardsel, AListedFileWrittenAfterItWasMadeRaisesAnAlert) {
   AgentProcess agent;
   HWND window = startAgent(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
-  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder(window, watched));
   createFile(late, "");
   main.pump(2000ms);
   EXPECT_TRUE(main.alerts().empty()) << "not at 0 bytes";
@@ -537,7 +551,7 @@ TEST_F(Wardsel, AListedFileWrittenAfterItWasMadeRaisesAnAlert) {
   DWORD written = 0;
   WriteFile(f, "MZ0123456789", 12, &written, nullptr);
   CloseHandle(f);
-  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert once the file has its listed size";
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert once the file has its listed size\n" << logText(window);
   main.pump(1500ms);
   ASSERT_EQ(main.alerts().size(), 1u) << "one alert for one file";
   EXPECT_EQ(main.alerts()[0].file.path, late);
@@ -563,14 +577,14 @@ TEST_F(Wardsel, AFolderRenamedIntoPlaceHasItsFilesChecked) {
   AgentProcess agent;
   HWND window = startAgent(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
-  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder(window, watched));
   ASSERT_TRUE(CreateDirectoryW(w(stage).c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(w(stage + "\\x").c_str(), nullptr));
   createFile(stage + "\\x\\evil.exe", "MZ staged");
   main.pump(1500ms);
   EXPECT_TRUE(main.alerts().empty()) << "not listed where it was staged";
   ASSERT_TRUE(MoveFileW(w(stage).c_str(), w(moved).c_str())) << GetLastError();
-  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the file inside the renamed folder";
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the file inside the renamed folder\n" << logText(window);
   main.pump(1000ms);
   ASSERT_EQ(main.alerts().size(), 1u);
   EXPECT_EQ(main.alerts()[0].file.path, moved + "\\x\\evil.exe");
@@ -593,14 +607,14 @@ TEST_F(Wardsel, AFileMadeAgainWhereAFolderWasRenamedAwayRaisesAnAlert) {
   AgentProcess agent;
   HWND window = startAgent(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
-  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder(window, watched));
   createFile(evil, "MZ one");
   ASSERT_TRUE(main.waitForAlerts(1, 10s));
   ASSERT_TRUE(MoveFileW(w(watched).c_str(), w(bin).c_str())) << GetLastError();
   main.pump(1000ms);
-  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder(window, watched));
   createFile(evil, "MZ two");
-  ASSERT_TRUE(main.waitForAlerts(2, 10s)) << "no alert for the file made again";
+  ASSERT_TRUE(main.waitForAlerts(2, 10s)) << "no alert for the file made again\n" << logText(window);
   EXPECT_EQ(main.alerts()[1].file.path, evil);
   stopAgent(agent, window);
 }
@@ -614,7 +628,7 @@ TEST_F(Wardsel, AListedFileThatIsThereAtTheStartRaisesAnAlert) {
   AgentProcess agent;
   HWND window = startAgent(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
-  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the listed file that was there";
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for the listed file that was there\n" << logText(window);
   main.pump(1000ms);
   ASSERT_EQ(main.alerts().size(), 1u);
   EXPECT_EQ(main.alerts()[0].file.path, evil);
@@ -627,10 +641,10 @@ TEST_F(Wardsel, AListedFileNamedInOtherLetterCaseRaisesAnAlert) {
   AgentProcess agent;
   HWND window = startAgent(agent);
   ASSERT_NE(window, nullptr) << "the agent did not start watching";
-  ASSERT_TRUE(CreateDirectoryW(w(watched).c_str(), nullptr));
+  ASSERT_TRUE(makeWatchedFolder(window, watched));
   const std::string upper = watched + "\\EVIL4.EXE";
   createFile(upper, "MZ upper");
-  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for EVIL4.EXE";
+  ASSERT_TRUE(main.waitForAlerts(1, 10s)) << "no alert for EVIL4.EXE\n" << logText(window);
   EXPECT_EQ(main.alerts()[0].file.path, upper);
   DeleteFileW(w(upper).c_str());
   stopAgent(agent, window);
