@@ -28,6 +28,7 @@ void DigestWorkers::submit(DigestJob* job) {
     digest(ownDigest_, job);
     return;
   }
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(job);
@@ -35,8 +36,9 @@ void DigestWorkers::submit(DigestJob* job) {
     // has them.
     if (threads_.empty())
       for (int i = 0; i < workerCount_; ++i) threads_.emplace_back([this] { work(); });
+    wake = idleWorkers_ > 0;
   }
-  queued_.notify_one();
+  if (wake) queued_.notify_one();
 }
 
 DigestJob::State DigestWorkers::state(const DigestJob& job) {
@@ -46,7 +48,9 @@ DigestJob::State DigestWorkers::state(const DigestJob& job) {
 
 DigestJob::State DigestWorkers::wait(const DigestJob& job) {
   std::unique_lock<std::mutex> lock(mutex_);
+  awaited_ = &job;
   finished_.wait(lock, [&] { return job.state != DigestJob::State::Queued; });
+  awaited_ = nullptr;
   return job.state;
 }
 
@@ -56,7 +60,9 @@ void DigestWorkers::work() {
     DigestJob* job = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      ++idleWorkers_;
       queued_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+      --idleWorkers_;
       if (queue_.empty()) return;
       job = queue_.front();
       queue_.pop_front();
@@ -77,12 +83,14 @@ void DigestWorkers::digest(FileDigest& fileDigest, DigestJob* job) {
   }
   // Stop pressed before or during the digest: it is not to be used.
   const bool stopped = stop_.load(std::memory_order_relaxed) == 1;
+  bool awaited = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job->digest = std::move(digest);
     job->state = stopped ? DigestJob::State::Stopped : DigestJob::State::Done;
+    awaited = job == awaited_;
   }
-  finished_.notify_all();
+  if (awaited) finished_.notify_all();
 }
 
 }  // namespace scan

@@ -43,13 +43,17 @@ class DigestWorkers {
 
   // True when jobs are digested on threads of their own (more than one worker).
   bool parallel() const { return workerCount_ > 1; }
-  // Jobs worth having queued or under way at once to keep every worker busy.
-  size_t jobsInFlightWanted() const { return parallel() ? 4 * static_cast<size_t>(workerCount_) : 1; }
+  // Jobs worth having queued or under way at once: enough that no worker
+  // waits for the walk, and that the walk, when it waits, can wait for a
+  // job well ahead and wake once for many (every wake-up is a round trip to
+  // the system's scheduler, under Wine to its server).
+  size_t jobsInFlightWanted() const { return parallel() ? 16 * static_cast<size_t>(workerCount_) : 1; }
 
   // The job stays where it is until it is no longer Queued (see wait).
   void submit(DigestJob* job);
   DigestJob::State state(const DigestJob& job);
-  // Blocks until the job is Done or Stopped, and returns which.
+  // Blocks until the job is Done or Stopped, and returns which. One thread
+  // waits at a time (the walk's).
   DigestJob::State wait(const DigestJob& job);
 
   // The number of workers `requested` (0: one per logical processor) comes to.
@@ -69,6 +73,8 @@ class DigestWorkers {
   std::condition_variable queued_;    // a job came, or the workers are to end
   std::condition_variable finished_;  // a job is Done or Stopped
   std::deque<DigestJob*> queue_;
+  int idleWorkers_ = 0;                 // waiting for a job: a new one wakes one
+  const DigestJob* awaited_ = nullptr;  // its end wakes the waiting thread
   bool closing_ = false;
   std::vector<std::thread> threads_;  // started with the first job
 };

@@ -314,6 +314,7 @@ bool ScanEngine::completeInWalkOrder(bool waitForAll) {
             examining_.size() < kMaxWaitingEntries)
           return true;
         showCurrent(first);  // what the scan waits for
+        awaitJobAhead();
         state = digestWorkers_->wait(*first.job);
       }
       if (state == DigestJob::State::Stopped) {
@@ -326,6 +327,20 @@ bool ScanEngine::completeInWalkOrder(bool waitForAll) {
     examining_.pop_front();
   }
   return true;
+}
+
+// The workers take the jobs in walk order: once a job halfway through those
+// under way is done, nearly all before it are done too. Waiting for it wakes
+// the walk once for many jobs instead of once for each.
+void ScanEngine::awaitJobAhead() {
+  size_t ahead = digestsInFlight_ / 2;
+  for (const Examined& entry : examining_) {
+    if (!entry.job) continue;
+    if (ahead-- == 0) {
+      digestWorkers_->wait(*entry.job);
+      return;
+    }
+  }
 }
 
 void ScanEngine::showCurrent(Examined& entry) {

@@ -133,6 +133,7 @@ class ScanEngine {
   bool completeInWalkOrder(bool waitForAll);
   void complete(const std::string& path, const std::vector<uint32_t>& matches, const DigestJob* job,
                 bool shown);
+  void awaitJobAhead();
   void showCurrent(Examined& entry);
   void dropUnfinished();
   bool enterable(const std::string& path, const platform::FolderEntry& entry) const;
