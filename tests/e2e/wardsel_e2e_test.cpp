@@ -84,6 +84,29 @@ void restoreValues(HKEY root, const char* keyPath, const std::vector<SavedValue>
   RegCloseKey(key);
 }
 
+// The lines of the agent's log (list box 1000) from a given line on that
+// name a path below a folder, each line read once: a burst logs thousands,
+// and every read is a message to the agent.
+class LogReader {
+ public:
+  LogReader(HWND log, LRESULT from, const std::string& folder) : log_(log), next_(from), prefix_(folder + "\\") {}
+  const std::vector<std::string>& lines() {
+    for (const LRESULT count = SendMessageW(log_, LB_GETCOUNT, 0, 0); next_ < count; ++next_) {
+      std::wstring line(static_cast<size_t>(SendMessageW(log_, LB_GETTEXTLEN, next_, 0)) + 1, L'\0');
+      SendMessageW(log_, LB_GETTEXT, next_, reinterpret_cast<LPARAM>(line.data()));
+      std::string text = text::narrow(line.c_str());
+      if (text.rfind(prefix_, 0) == 0) under_.push_back(std::move(text));
+    }
+    return under_;
+  }
+
+ private:
+  HWND log_;
+  LRESULT next_;
+  const std::string prefix_;
+  std::vector<std::string> under_;
+};
+
 class Wardsel : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -330,21 +353,13 @@ TEST_F(Wardsel, ABurstOfNewFilesIsCheckedWhole) {
   creator.join();
   // The new paths of the burst in the log (the agent may add lines of its
   // own, such as lost changes on a loaded machine).
-  auto burstLines = [&] {
-    LRESULT lines = 0;
-    const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = linesBefore; i < count; ++i) {
-      std::wstring line(static_cast<size_t>(SendMessageW(log, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-      SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
-      if (text::narrow(line.c_str()).rfind(burst + "\\", 0) == 0) ++lines;
-    }
-    return lines;
-  };
+  LogReader reader(log, linesBefore, burst);
+  auto burstLines = [&] { return reader.lines().size(); };
   for (int i = 0; i < 600 && burstLines() < kFiles; ++i) main.pump(100ms);
   main.pump(1000ms);  // anything more that would come
 
   EXPECT_TRUE(allAlerts) << main.alerts().size() << " alerts";
-  EXPECT_EQ(burstLines(), kFiles) << "every new path logged, once";
+  EXPECT_EQ(burstLines(), static_cast<size_t>(kFiles)) << "every new path logged, once";
   std::set<std::string> named;
   for (const auto& a : main.alerts()) named.insert(a.file.path);
   EXPECT_EQ(main.alerts().size(), static_cast<size_t>(kListed));
@@ -424,17 +439,8 @@ TEST_F(Wardsel, ABurstOverNewFoldersOnABusyMachineMissesNothingAndKeepsEachPaylo
     creator.join();
   }
   // The new paths of the burst in the log (the agent may add lines of its own).
-  auto burstLines = [&] {
-    std::vector<std::string> lines;
-    const LRESULT count = SendMessageW(log, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = linesBefore; i < count; ++i) {
-      std::wstring line(static_cast<size_t>(SendMessageW(log, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-      SendMessageW(log, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
-      line.resize(wcslen(line.c_str()));
-      if (text::narrow(line).rfind(burst + "\\", 0) == 0) lines.push_back(text::narrow(line));
-    }
-    return lines;
-  };
+  LogReader reader(log, linesBefore, burst);
+  auto burstLines = [&] { return reader.lines(); };
   for (int i = 0; i < 600 && burstLines().size() < static_cast<size_t>(kFiles + kFolders); ++i)
     main.pump(100ms);
   main.pump(1500ms);  // anything more that would come
