@@ -5,6 +5,16 @@
 namespace agent {
 namespace {
 
+class OwnPaths final : public PathList {
+ public:
+  explicit OwnPaths(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  size_t size() const override { return paths_.size(); }
+  std::string_view at(size_t i) const override { return paths_[i]; }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
 // Every entry below `top`; false when `emit` asked to stop.
 bool walkTree(platform::FileSystem& files, const std::string& top,
               const std::function<bool(ListedEntry)>& emit) {
@@ -23,6 +33,10 @@ bool walkTree(platform::FileSystem& files, const std::string& top,
 
 }  // namespace
 
+std::shared_ptr<const PathList> pathListOf(std::vector<std::string> paths) {
+  return std::make_shared<OwnPaths>(std::move(paths));
+}
+
 void runListJob(platform::FileSystem& files, const ListJob& job,
                 const std::function<bool(ListedEntry)>& emit) {
   switch (job.kind) {
@@ -38,8 +52,10 @@ void runListJob(platform::FileSystem& files, const ListJob& job,
       }
       return;
     case ListJob::Kind::Probe:
-      for (const std::string& path : job.paths)
+      for (size_t i = 0; job.paths && i < job.paths->size(); ++i) {
+        const std::string path(job.paths->at(i));
         if (files.exists(path) && !emit(ListedEntry{path, ListedEntry::Source::Probe})) return;
+      }
       return;
   }
 }

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,6 +27,17 @@ struct ListedEntry {
   bool operator==(const ListedEntry&) const = default;
 };
 
+// Paths a probe looks for, shared by whoever made them (the detection
+// table's paths stay where the table keeps them) and read on the lister's
+// thread: never changed once made.
+class PathList {
+ public:
+  virtual ~PathList() = default;
+  virtual size_t size() const = 0;
+  virtual std::string_view at(size_t i) const = 0;
+};
+std::shared_ptr<const PathList> pathListOf(std::vector<std::string> paths);
+
 // One piece of listing work.
 struct ListJob {
   enum class Kind {
@@ -35,7 +48,7 @@ struct ListJob {
   Kind kind = Kind::Walk;
   std::string folder;
   uint64_t madeSince = 0;
-  std::vector<std::string> paths;
+  std::shared_ptr<const PathList> paths;
 };
 
 // Runs one job, handing each entry to `emit` in the order found; stops when

@@ -304,7 +304,7 @@ TEST(FolderLister, TheBackgroundListerHandsOverEverythingAndWaitsWhenTheTakerIsB
   std::atomic<int> readyCalls{0};
   agent::BackgroundLister lister(files, [&] { ++readyCalls; }, /*maxFoundBytes=*/4096);
   lister.submit(agent::ListJob{agent::ListJob::Kind::Walk, "C:\\big", 0, {}});
-  lister.submit(agent::ListJob{agent::ListJob::Kind::Probe, {}, 0, {"C:\\big\\f7", "C:\\none"}});
+  lister.submit(agent::ListJob{agent::ListJob::Kind::Probe, {}, 0, agent::pathListOf({"C:\\big\\f7", "C:\\none"})});
   std::vector<agent::ListedEntry> all;
   while (all.size() < kFiles + 1) {
     for (agent::ListedEntry& e : lister.take(100)) all.push_back(std::move(e));
