@@ -5,6 +5,7 @@
 // tree nor a huge folder holds up its alerts.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -52,10 +53,13 @@ struct ListJob {
 };
 
 // Runs one job, handing each entry to `emit` in the order found; stops when
-// `emit` returns false. Folders are walked with a list of folders still to
+// `emit` returns false, or when `stopped` (if given) says so before a folder
+// is listed or a path looked for (a probe of a large table may find nothing
+// for a long while). Folders are walked with a list of folders still to
 // list, never by recursion; links are listed, not followed.
 void runListJob(platform::FileSystem& files, const ListJob& job,
-                const std::function<bool(ListedEntry)>& emit);
+                const std::function<bool(ListedEntry)>& emit,
+                const std::function<bool()>& stopped = {});
 
 class FolderLister {
  public:
@@ -112,6 +116,7 @@ class BackgroundLister final : public FolderLister {
   size_t foundBytes_ = 0;
   bool running_ = false;  // a job is in hand
   bool stop_ = false;
+  std::atomic<bool> stopping_{false};  // stop_, read by the job in hand without the lock
   std::thread thread_;
 };
 
