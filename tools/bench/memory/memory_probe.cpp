@@ -14,8 +14,10 @@
 // over two seconds (at most 60 s). Prints one line
 //   NAME ready_ms=… settled_ms=… working_set=… peak_working_set=… private=… [rows=…]
 // (bytes; rows: the agent's detection table) and "text main …" with the
-// scan's closing message. The program is closed after. Exit code 0, or 2
-// with a message on stderr.
+// scan's closing message. The program is closed after; for the agent,
+// "closed agent ms=…" says how long it took to end after WM_CLOSE ("never":
+// not within a minute, then it is ended). Exit code 0, or 2 with a message
+// on stderr.
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -47,6 +49,7 @@ constexpr DWORD kScanMs = 30 * 60000;
 constexpr DWORD kSettleStepMs = 500;
 constexpr size_t kSettleSteps = 4;  // two seconds
 constexpr DWORD kSettleMaxMs = 60000;
+constexpr DWORD kCloseMs = 60000;
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "memory_probe: %s\n", message.c_str());
@@ -133,9 +136,12 @@ int probeAgent(const std::string& exe) {
   const Memory m = settled(process.get());
   const LRESULT rows = SendMessageW(GetDlgItem(window, kAgentTable), LVM_GETITEMCOUNT, 0, 0);
   print("agent", ready, GetTickCount64() - started, m, " rows=" + std::to_string(rows));
+  // How long it takes to end (its lister may be busy looking for the table's paths).
+  const ULONGLONG closing = GetTickCount64();
   PostMessageW(window, WM_CLOSE, 0, 0);
-  if (agent.waitForExit(std::chrono::milliseconds(20000)) < 0) fail("the agent did not end");
-  return 0;
+  const bool ended = agent.waitForExit(std::chrono::milliseconds(kCloseMs)) >= 0;
+  std::printf("closed agent ms=%s\n", ended ? std::to_string(GetTickCount64() - closing).c_str() : "never");
+  return 0;  // one that did not end is ended by ~AgentProcess
 }
 
 int probeMain(const std::string& exe) {
@@ -153,7 +159,9 @@ int probeMain(const std::string& exe) {
   if (!waitFor([&] { return (box = testing_support::findOwnedWindow(window)) != nullptr; }, kScanMs))
     fail("no closing message of the quick scan");
   const ULONGLONG ready = GetTickCount64() - started;
-  std::string text = testing_support::remoteText(GetDlgItem(box, kMessageBoxText));
+  wchar_t boxText[2048] = L"";
+  GetDlgItemTextW(box, kMessageBoxText, boxText, static_cast<int>(std::size(boxText)));
+  std::string text = text::narrow(boxText);
   std::replace(text.begin(), text.end(), '\r', ' ');
   std::replace(text.begin(), text.end(), '\n', ' ');
   std::printf("text main %s\n", text.c_str());
