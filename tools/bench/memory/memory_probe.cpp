@@ -27,23 +27,20 @@
 #include <deque>
 #include <string>
 
-#include "agent/agent_channel.h"
 #include "common/text.h"
+#include "shell/command_table.h"
 #include "shell/window_texts.h"
 #include "support/main_window_stand_in.h"
 #include "support/program.h"
 #include "support/remote_window.h"
+#include "wardsel_resource.h"
 
 namespace {
 
 using testing_support::waitFor;
 
-constexpr int kAgentLog = 1000;
-constexpr int kAgentTable = 1011;
-constexpr int kTabScan = 1012;
-constexpr int kScanButton = 1021;
-constexpr int kTrayExit = 32776;
-constexpr int kMessageBoxText = 65535;
+namespace command = shell::command;
+constexpr int kMessageBoxText = 0xFFFF;  // the text of a system message box
 constexpr DWORD kStartMs = 60000;
 constexpr DWORD kScanMs = 30 * 60000;
 constexpr DWORD kSettleStepMs = 500;
@@ -130,11 +127,11 @@ int probeAgent(const std::string& exe) {
   if (!agent.start(exe)) fail("cannot start " + exe);
   HWND window = nullptr;
   if (!waitFor([&] { return (window = agent.findWindow()) != nullptr; }, kStartMs)) fail("no agent window");
-  if (!agentWatches(GetDlgItem(window, kAgentLog))) fail("the agent does not watch C:\\");
+  if (!agentWatches(GetDlgItem(window, IDC_LOG))) fail("the agent does not watch C:\\");
   const ULONGLONG ready = GetTickCount64() - started;
   const ProcessHandle process(agent.id());
   const Memory m = settled(process.get());
-  const LRESULT rows = SendMessageW(GetDlgItem(window, kAgentTable), LVM_GETITEMCOUNT, 0, 0);
+  const LRESULT rows = SendMessageW(GetDlgItem(window, IDC_DETECTION_TABLE), LVM_GETITEMCOUNT, 0, 0);
   print("agent", ready, GetTickCount64() - started, m, " rows=" + std::to_string(rows));
   // How long it takes to end (its lister may be busy looking for the table's paths).
   const ULONGLONG closing = GetTickCount64();
@@ -153,8 +150,8 @@ int probeMain(const std::string& exe) {
   if (!waitFor([&] { return (window = testing_support::windowOf(program.id(), title.c_str())) && IsWindowVisible(window); },
                kStartMs))
     fail("no main window");
-  PostMessageW(window, WM_COMMAND, kTabScan, 0);
-  PostMessageW(window, WM_COMMAND, kScanButton, 0);
+  PostMessageW(window, WM_COMMAND, command::kTabScan, 0);
+  PostMessageW(window, WM_COMMAND, command::kScan, 0);
   HWND box = nullptr;
   if (!waitFor([&] { return (box = testing_support::findOwnedWindow(window)) != nullptr; }, kScanMs))
     fail("no closing message of the quick scan");
@@ -170,7 +167,7 @@ int probeMain(const std::string& exe) {
   const ProcessHandle process(program.id());
   const Memory m = settled(process.get());
   print("main", ready, GetTickCount64() - started, m, "");
-  PostMessageW(window, WM_COMMAND, kTrayExit, 0);
+  PostMessageW(window, WM_COMMAND, command::kTrayExit, 0);
   if (program.waitForExit(20000) < 0) fail("torvane.exe did not end");
   return 0;
 }
