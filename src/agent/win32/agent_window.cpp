@@ -164,11 +164,11 @@ INT_PTR AgentWindow::onDetectionTableText(WPARAM, LPARAM lParam) {
       info.item.cchTextMax <= 0)
     return 0;
   info.item.pszText[0] = L'\0';
-  if (!detection_ || info.item.iItem < 0 || static_cast<size_t>(info.item.iItem) >= detection_->table().size())
+  if (!detection_ || info.item.iItem < 0 || static_cast<size_t>(info.item.iItem) >= detection_->table().size() ||
+      info.item.iSubItem < 0 || info.item.iSubItem > 2)
     return 0;
   const DetectionRowView row = detection_->table().row(static_cast<size_t>(info.item.iItem));
-  const std::string_view texts[] = {row.path, row.size, row.name};
-  if (info.item.iSubItem < 0 || info.item.iSubItem >= 3) return 0;
+  const std::string_view texts[] = {row.path, row.size, row.name};  // "DB", "SIZE", "INFO"
   const std::wstring wide = text::widen(texts[info.item.iSubItem]);
   const size_t length = std::min(wide.size(), static_cast<size_t>(info.item.cchTextMax) - 1);
   wide.copy(info.item.pszText, length);
