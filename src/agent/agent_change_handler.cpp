@@ -79,8 +79,8 @@ bool AgentChangeHandler::takeListed(size_t max) {
 }
 
 void AgentChangeHandler::lookForListedPaths() {
-  std::vector<std::string> paths = detection_.table().paths();
-  if (!paths.empty()) submit(ListJob{ListJob::Kind::Probe, {}, 0, std::move(paths)});
+  std::shared_ptr<const PathList> paths = detection_.table().paths();
+  if (paths->size() > 0) submit(ListJob{ListJob::Kind::Probe, {}, 0, std::move(paths)});
 }
 
 // Anything made since the last search (or the start) that was not taken is

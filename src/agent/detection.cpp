@@ -42,31 +42,6 @@ bool sizeMatches(std::string_view rowSize, std::string_view fileSize) {
   return rowSize == fileSize || rowSize == scan::kAnySize;
 }
 
-// --- DetectionTable ---
-
-DetectionTable::DetectionTable(std::vector<DetectionRow> rows) : rows_(std::move(rows)) {
-  for (size_t i = 0; i < rows_.size(); ++i) byPath_[pathKey(rows_[i].path)].push_back(i);
-}
-
-bool DetectionTable::lists(std::string_view path) const {
-  return byPath_.find(pathKey(path)) != byPath_.end();
-}
-
-std::vector<const DetectionRow*> DetectionTable::rowsFor(std::string_view path) const {
-  std::vector<const DetectionRow*> out;
-  const auto it = byPath_.find(pathKey(path));
-  if (it == byPath_.end()) return out;
-  for (size_t i : it->second) out.push_back(&rows_[i]);
-  return out;
-}
-
-std::vector<std::string> DetectionTable::paths() const {
-  std::vector<std::string> out;
-  out.reserve(byPath_.size());
-  for (const auto& [key, rows] : byPath_) out.push_back(rows_[rows.front()].path);
-  return out;
-}
-
 // --- AgentDetection ---
 
 AgentDetection::AgentDetection(DetectionTable table, AgentChannel& channel, TrustedZone& trust,
@@ -148,8 +123,9 @@ void AgentDetection::checkPendingFile(const FileCheckRequest& request) { checkFi
 void AgentDetection::checkFile(const FileCheckRequest& request, bool recheck) {
   const std::string key = pathKey(request.path);
   if (!recheck) given_.erase(key);  // a new file: what the path gave before is past
-  for (const DetectionRow* row : table_.rowsFor(request.path)) {
-    if (!sizeMatches(row->size, request.size)) continue;
+  for (const size_t rowNumber : table_.rowsFor(request.path)) {
+    const DetectionRowView row = table_.row(rowNumber);
+    if (!sizeMatches(row.size, request.size)) continue;
     trusted_ = trust_.isFileTrusted(request.path, request.size);
     if (trusted_) {
       // Clearing the flag must not cancel an alert the main program has not read yet.
@@ -158,14 +134,15 @@ void AgentDetection::checkFile(const FileCheckRequest& request, bool recheck) {
     }
     // A row matches at one size, or at any size ("default"): once given, a
     // change of the same file does not give it again.
-    const std::string rowId = std::to_string(row - table_.rows().data());
+    const std::string rowId = std::to_string(rowNumber);
     if (!given_[key].insert(rowId).second && recheck) continue;
     // The same file and row waiting already (made again and again while an
     // alert waits) wait once.
     std::string waitingId = key + '\n' + rowId;
     if (!waitingFiles_.insert(waitingId).second) continue;
     findings_.push_back(
-        FileFinding{FileAlert{request.time, row->name, request.path, row->size}, std::move(waitingId)});
+        FileFinding{FileAlert{request.time, std::string(row.name), request.path, std::string(row.size)},
+                    std::move(waitingId)});
   }
 }
 

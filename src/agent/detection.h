@@ -18,7 +18,7 @@
 
 #include "agent/agent_channel.h"
 #include "agent/startup_report.h"
-#include "agent/detection_rows.h"
+#include "agent/detection_table.h"
 #include "history/history_recorder.h"
 
 namespace agent {
@@ -33,26 +33,6 @@ bool startsProgram(std::string_view commandLine, std::string_view program);
 
 // A row's size text matches the file's: equal, or the row says "default".
 bool sizeMatches(std::string_view rowSize, std::string_view fileSize);
-
-// The database's file items, row 0 first (the last entry read), indexed by
-// path as Windows compares paths (letter case does not matter). A path
-// listed several times keeps all its rows, in table order.
-class DetectionTable {
- public:
-  DetectionTable() = default;
-  explicit DetectionTable(std::vector<DetectionRow> rows);
-
-  const std::vector<DetectionRow>& rows() const { return rows_; }
-  bool lists(std::string_view path) const;
-  // Rows listing `path` in any letter case, in table order.
-  std::vector<const DetectionRow*> rowsFor(std::string_view path) const;
-  // Every listed path once, as the first row spells it.
-  std::vector<std::string> paths() const;
-
- private:
-  std::vector<DetectionRow> rows_;
-  std::unordered_map<std::string, std::vector<size_t>> byPath_;  // pathKey -> rows
-};
 
 // Platform services the detection needs.
 class AlertPoster {

@@ -5,11 +5,22 @@
 namespace agent {
 namespace {
 
-// Every entry below `top`; false when `emit` asked to stop.
+class OwnPaths final : public PathList {
+ public:
+  explicit OwnPaths(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  size_t size() const override { return paths_.size(); }
+  std::string_view at(size_t i) const override { return paths_[i]; }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+// Every entry below `top`; false when `emit` asked to stop or `stopped` says so.
 bool walkTree(platform::FileSystem& files, const std::string& top,
-              const std::function<bool(ListedEntry)>& emit) {
+              const std::function<bool(ListedEntry)>& emit, const std::function<bool()>& stopped) {
   std::vector<std::string> toList{top};
   while (!toList.empty()) {
+    if (stopped && stopped()) return false;
     const std::string folder = std::move(toList.back());
     toList.pop_back();
     for (const platform::FolderEntry& e : platform::folderEntries(files, folder)) {
@@ -23,23 +34,31 @@ bool walkTree(platform::FileSystem& files, const std::string& top,
 
 }  // namespace
 
+std::shared_ptr<const PathList> pathListOf(std::vector<std::string> paths) {
+  return std::make_shared<OwnPaths>(std::move(paths));
+}
+
 void runListJob(platform::FileSystem& files, const ListJob& job,
-                const std::function<bool(ListedEntry)>& emit) {
+                const std::function<bool(ListedEntry)>& emit, const std::function<bool()>& stopped) {
   switch (job.kind) {
     case ListJob::Kind::Walk:
-      walkTree(files, job.folder, emit);
+      walkTree(files, job.folder, emit, stopped);
       return;
     case ListJob::Kind::ListNew:
+      if (stopped && stopped()) return;
       for (const platform::FolderEntry& e : platform::folderEntries(files, job.folder)) {
         if (e.created < job.madeSince) continue;
         const std::string path = childPath(job.folder, e.name);
         if (!emit(ListedEntry{path, ListedEntry::Source::Walk})) return;
-        if (e.isFolder() && !e.isLink() && !walkTree(files, path, emit)) return;
+        if (e.isFolder() && !e.isLink() && !walkTree(files, path, emit, stopped)) return;
       }
       return;
     case ListJob::Kind::Probe:
-      for (const std::string& path : job.paths)
+      for (size_t i = 0; job.paths && i < job.paths->size(); ++i) {
+        if (stopped && stopped()) return;
+        const std::string path(job.paths->at(i));
         if (files.exists(path) && !emit(ListedEntry{path, ListedEntry::Source::Probe})) return;
+      }
       return;
   }
 }
@@ -71,6 +90,7 @@ BackgroundLister::BackgroundLister(platform::FileSystem& files, std::function<vo
 }
 
 BackgroundLister::~BackgroundLister() {
+  stopping_ = true;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -134,7 +154,7 @@ void BackgroundLister::run() {
       jobs_.pop_front();
       running_ = true;
     }
-    runListJob(files_, job, [&](ListedEntry e) { return hand(std::move(e)); });
+    runListJob(files_, job, [&](ListedEntry e) { return hand(std::move(e)); }, [&] { return stopping_.load(); });
   }
 }
 

@@ -5,12 +5,15 @@
 // tree nor a huge folder holds up its alerts.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,6 +28,17 @@ struct ListedEntry {
   bool operator==(const ListedEntry&) const = default;
 };
 
+// Paths a probe looks for, shared by whoever made them (the detection
+// table's paths stay where the table keeps them) and read on the lister's
+// thread: never changed once made.
+class PathList {
+ public:
+  virtual ~PathList() = default;
+  virtual size_t size() const = 0;
+  virtual std::string_view at(size_t i) const = 0;
+};
+std::shared_ptr<const PathList> pathListOf(std::vector<std::string> paths);
+
 // One piece of listing work.
 struct ListJob {
   enum class Kind {
@@ -35,14 +49,17 @@ struct ListJob {
   Kind kind = Kind::Walk;
   std::string folder;
   uint64_t madeSince = 0;
-  std::vector<std::string> paths;
+  std::shared_ptr<const PathList> paths;
 };
 
 // Runs one job, handing each entry to `emit` in the order found; stops when
-// `emit` returns false. Folders are walked with a list of folders still to
+// `emit` returns false, or when `stopped` (if given) says so before a folder
+// is listed or a path looked for (a probe of a large table may find nothing
+// for a long while). Folders are walked with a list of folders still to
 // list, never by recursion; links are listed, not followed.
 void runListJob(platform::FileSystem& files, const ListJob& job,
-                const std::function<bool(ListedEntry)>& emit);
+                const std::function<bool(ListedEntry)>& emit,
+                const std::function<bool()>& stopped = {});
 
 class FolderLister {
  public:
@@ -99,6 +116,7 @@ class BackgroundLister final : public FolderLister {
   size_t foundBytes_ = 0;
   bool running_ = false;  // a job is in hand
   bool stop_ = false;
+  std::atomic<bool> stopping_{false};  // stop_, read by the job in hand without the lock
   std::thread thread_;
 };
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::reverse(oneByOne.begin(), oneByOne.end());
   if (digests != oneByOne) __builtin_trap();
-  (void)agent::loadDetectionRows(db, context);
+  (void)agent::loadDetectionTable(db, context);
   for (int i : db.definitionNumbers())
     for (const auto& item : db.definition(i).files)
       (void)scan::expandItemPath(item.path, item.kind, context, scan::Expansion::All);

@@ -296,6 +296,24 @@ TEST(FolderLister, ADeepTreeIsWalkedWithoutRecursion) {
   EXPECT_EQ(found.back().path, path + "\\evil.exe");
 }
 
+// The agent's probe of a large table finds nothing for a long while: a stop
+// must end it between two paths, and a walk between two folders.
+TEST(FolderLister, AJobEndsBetweenTwoStepsWhenAskedToStop) {
+  fakes::FakeFileSystem files;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 1000; ++i) {
+    paths.push_back("C:\\t\\absent" + std::to_string(i));
+    files.addFolder("C:\\t\\d" + std::to_string(i));
+  }
+  const agent::ListJob jobs[] = {{agent::ListJob::Kind::Probe, {}, 0, agent::pathListOf(paths)},
+                                 {agent::ListJob::Kind::Walk, "C:\\t", 0, {}}};
+  for (const agent::ListJob& job : jobs) {
+    int asked = 0;
+    agent::runListJob(files, job, [](agent::ListedEntry) { return true; }, [&] { return ++asked > 3; });
+    EXPECT_EQ(asked, 4) << static_cast<int>(job.kind);
+  }
+}
+
 TEST(FolderLister, TheBackgroundListerHandsOverEverythingAndWaitsWhenTheTakerIsBehind) {
   fakes::FakeFileSystem files;
   files.addFolder("C:\\big");
@@ -304,7 +322,7 @@ TEST(FolderLister, TheBackgroundListerHandsOverEverythingAndWaitsWhenTheTakerIsB
   std::atomic<int> readyCalls{0};
   agent::BackgroundLister lister(files, [&] { ++readyCalls; }, /*maxFoundBytes=*/4096);
   lister.submit(agent::ListJob{agent::ListJob::Kind::Walk, "C:\\big", 0, {}});
-  lister.submit(agent::ListJob{agent::ListJob::Kind::Probe, {}, 0, {"C:\\big\\f7", "C:\\none"}});
+  lister.submit(agent::ListJob{agent::ListJob::Kind::Probe, {}, 0, agent::pathListOf({"C:\\big\\f7", "C:\\none"})});
   std::vector<agent::ListedEntry> all;
   while (all.size() < kFiles + 1) {
     for (agent::ListedEntry& e : lister.take(100)) all.push_back(std::move(e));

@@ -2,9 +2,11 @@
 // at a time, against an in-memory registry.
 #include "agent/detection.h"
 #include "agent/agent_change_handler.h"
+#include "agent/path_key.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "fakes/fake_registry.h"
@@ -390,11 +392,46 @@ TEST(DetectionTableIndex, KeepsTableOrderPerPath) {
   const DetectionTable table({{"C:\\a", "1", "x"}, {"C:\\b", "2", "y"}, {"C:\\a", "3", "z"}});
   const auto rows = table.rowsFor("C:\\a");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0]->name, "x");
-  EXPECT_EQ(rows[1]->name, "z");
+  EXPECT_EQ(table.row(rows[0]).name, "x");
+  EXPECT_EQ(table.row(rows[1]).name, "z");
   EXPECT_EQ(table.rowsFor("c:\\A").size(), 2u);  // one file, as Windows names it
   EXPECT_TRUE(table.rowsFor("C:\\a.exe").empty());
-  EXPECT_EQ(table.paths().size(), 2u);
+  EXPECT_EQ(table.paths()->size(), 2u);
+}
+
+// Many rows, paths in several spellings, names and sizes shared by
+// neighbours: every row reads back as given, and every lookup and the path
+// list agree with a plain search of the rows.
+TEST(DetectionTableIndex, AgreesWithAPlainSearchOfTheRows) {
+  std::vector<DetectionRow> rows;
+  for (int i = 0; i < 3000; ++i) {
+    const int file = i % 1700;  // some paths listed twice
+    std::string path = "C:\\Dir" + std::to_string(file % 13) + "\\File" + std::to_string(file) + ".exe";
+    if (i % 3 == 1) path = agent::pathKey(path);  // the same file in capitals
+    const std::string size = i % 4 == 0 ? "default" : std::to_string(i / 2);
+    rows.push_back({path, size, "Name." + std::to_string(i / 3)});
+  }
+  rows.push_back({"", "", ""});
+  const DetectionTable table(rows);
+  ASSERT_EQ(table.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    ASSERT_EQ(table.row(i), (agent::DetectionRowView{rows[i].path, rows[i].size, rows[i].name})) << i;
+
+  std::map<std::string, std::vector<size_t>> expected;  // path key -> rows, in table order
+  for (size_t i = 0; i < rows.size(); ++i) expected[agent::pathKey(rows[i].path)].push_back(i);
+  for (const auto& [key, numbers] : expected) {
+    EXPECT_EQ(table.rowsFor(key), numbers) << key;
+    EXPECT_TRUE(table.lists(rows[numbers.front()].path)) << key;
+  }
+  EXPECT_FALSE(table.lists("C:\\Dir1\\File9999.exe"));
+
+  std::vector<std::string> listed, firstSpellings;
+  const auto paths = table.paths();
+  for (size_t i = 0; i < paths->size(); ++i) listed.emplace_back(paths->at(i));
+  for (const auto& [key, numbers] : expected) firstSpellings.push_back(rows[numbers.front()].path);
+  std::sort(listed.begin(), listed.end());
+  std::sort(firstSpellings.begin(), firstSpellings.end());
+  EXPECT_EQ(listed, firstSpellings);
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ TEST(DetectionRows, EveryFileItemButDelUs) {
   scan::ItemPathContext context;
   context.userName = "kim";
   context.windowsFolder = "C:\\WINDOWS\\";
-  const auto rows = agent::loadDetectionRows(db, context);
+  const agent::DetectionTable rows = agent::loadDetectionTable(db, context);
   ASSERT_EQ(rows.size(), 5u);
-  EXPECT_EQ(rows[0], (agent::DetectionRow{"C:\\e", "default", "둘째"}));
-  EXPECT_EQ(rows[1].path, "C:\\d.com");
-  EXPECT_EQ(rows[3].path, "C:\\WINDOWS\\system32\\B.EXE");
-  for (const auto& r : rows) EXPECT_NE(r.path, "C:\\DelUS.bat");
+  EXPECT_EQ(rows.row(0), (agent::DetectionRowView{"C:\\e", "default", "둘째"}));
+  EXPECT_EQ(rows.row(1).path, "C:\\d.com");
+  EXPECT_EQ(rows.row(3).path, "C:\\WINDOWS\\system32\\B.EXE");
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_NE(rows.row(i).path, "C:\\DelUS.bat");
 }
 
 // A count numbered like a billion walks only the sections the file holds.
@@ -35,7 +35,7 @@ TEST(DetectionRows, AHostileCountWalksOnlyWhatTheFileHolds) {
   const scan::DefinitionDatabase db{scan::IniFile(
       "[TotalCount]\nCount=999999999\n[Torvane999999999]\nFileCount=999999999\nFile999999999=" +
       b64("C:\\a.exe#1#파일") + "\n")};
-  EXPECT_EQ(agent::loadDetectionRows(db, scan::ItemPathContext{}).size(), 1u);
+  EXPECT_EQ(agent::loadDetectionTable(db, scan::ItemPathContext{}).size(), 1u);
   EXPECT_LE(db.lookups(), 10u);
 }
 

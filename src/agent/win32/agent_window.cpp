@@ -2,8 +2,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "wardsel_resource.h"
 #include "agent/agent_change_handler.h"
+#include "agent/detection_rows.h"
 #include "agent/notification_filter.h"
 #include "common/text.h"
 #include "history/win32/history_location.h"
@@ -67,6 +70,7 @@ std::span<const ui::Dialog::Entry> AgentWindow::messageTable() const {
       {kWmListed, 0, &bind<AgentWindow, &AgentWindow::onListed>},
       {WM_TIMER, 0, &bind<AgentWindow, &AgentWindow::onTimer>},
       {kWmAgentTrustReset, 0, &bind<AgentWindow, &AgentWindow::onTrustReset>},
+      {WM_NOTIFY, IDC_DETECTION_TABLE, &bind<AgentWindow, &AgentWindow::onDetectionTableText>},
   };
   return kTable;
 }
@@ -128,41 +132,48 @@ void AgentWindow::hideFromEverything() {
 }
 
 void AgentWindow::loadDetectionTable() {
-  win32::Win32FileSystem files;
-  const scan::DefinitionDatabase db =
-      scan::DefinitionDatabase::load(files, programFolder_ + scan::kDatabaseFileName);
   scan::ItemPathContext context = scan::currentItemPathContext();
   context.userName = userName_;
   context.windowsFolder = windowsFolder_;
-  DetectionTable table(loadDetectionRows(db, context));
-  showDetectionTable(table);
+  DetectionTable table = [&] {
+    // The database's text and its index go as soon as the table is made.
+    win32::Win32FileSystem files;
+    const scan::DefinitionDatabase db =
+        scan::DefinitionDatabase::load(files, programFolder_ + scan::kDatabaseFileName);
+    return agent::loadDetectionTable(db, context);
+  }();
   AlertPoster& poster = *this;
   FileSizes& sizes = *this;
   AgentLog& log = *this;
   detection_.emplace(std::move(table), channel_, trust_, poster, sizes, log);
   detection_->setOwnProgram(programFolder_ + "torvane.exe");
   detection_->setHistory(&history_);
+  showDetectionTable();
 }
 
-void AgentWindow::showDetectionTable(const DetectionTable& table) {
+// The list holds no rows of its own (it is a virtual list that nobody sees):
+// it asks the table for a text when one is read.
+void AgentWindow::showDetectionTable() {
   HWND list = GetDlgItem(window(), IDC_DETECTION_TABLE);
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  int index = 0;
-  for (const DetectionRow& row : table.rows()) {
-    std::wstring texts[3] = {text::widen(row.path), text::widen(row.size), text::widen(row.name)};
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = index++;
-    item.pszText = texts[0].data();
-    const int at = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    for (int sub = 1; sub < 3; ++sub) {
-      item.iItem = at;
-      item.iSubItem = sub;
-      item.pszText = texts[sub].data();
-      SendMessageW(list, LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&item));
-    }
-  }
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(list, LVM_SETITEMCOUNT, detection_->table().size(), LVSICF_NOINVALIDATEALL);
+}
+
+INT_PTR AgentWindow::onDetectionTableText(WPARAM, LPARAM lParam) {
+  auto& info = *reinterpret_cast<NMLVDISPINFOW*>(lParam);
+  if (info.hdr.code != LVN_GETDISPINFOW || !(info.item.mask & LVIF_TEXT) || !info.item.pszText ||
+      info.item.cchTextMax <= 0)
+    return 0;
+  info.item.pszText[0] = L'\0';
+  if (!detection_ || info.item.iItem < 0 || static_cast<size_t>(info.item.iItem) >= detection_->table().size() ||
+      info.item.iSubItem < 0 || info.item.iSubItem > 2)
+    return 0;
+  const DetectionRowView row = detection_->table().row(static_cast<size_t>(info.item.iItem));
+  const std::string_view texts[] = {row.path, row.size, row.name};  // "DB", "SIZE", "INFO"
+  const std::wstring wide = text::widen(texts[info.item.iSubItem]);
+  const size_t length = std::min(wide.size(), static_cast<size_t>(info.item.cchTextMax) - 1);
+  wide.copy(info.item.pszText, length);
+  info.item.pszText[length] = L'\0';
+  return 0;
 }
 
 void AgentWindow::checkInitialBoxes() {

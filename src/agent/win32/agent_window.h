@@ -80,11 +80,12 @@ class AgentWindow final : public ui::Dialog, private AlertPoster, private FileSi
   INT_PTR onTrustReset(WPARAM, LPARAM);
   INT_PTR onPaint(WPARAM, LPARAM);
   INT_PTR onQueryDragIcon(WPARAM, LPARAM);
+  INT_PTR onDetectionTableText(WPARAM, LPARAM);
 
   bool takeSingleInstance();
   void hideFromEverything();
   void loadDetectionTable();
-  void showDetectionTable(const DetectionTable& table);
+  void showDetectionTable();
   void checkInitialBoxes();
   void startWatching();
   void startStartupWatchers();

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   digestRows = digestTable.size();
   const double index = seconds([&] { scan::DigestIndex built(digestTable); });
   const double freed = seconds([&] { std::vector<scan::DigestRow>().swap(digestTable); });
-  const double detection = seconds([&] { detectionRows = agent::loadDetectionRows(db, context).size(); });
+  const double detection = seconds([&] { detectionRows = agent::loadDetectionTable(db, context).size(); });
   const double walk = seconds([&] {
     for (int i = 1, n = db.definitionCount(); i <= n; ++i) {
       const scan::Definition d = db.definition(i);
