@@ -117,14 +117,18 @@ bool Dialog::handleShared(UINT message, WPARAM, LPARAM lParam, INT_PTR* result) 
   }
   if (message == WM_NOTIFY) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    const UINT code = header->code;
-    if (code == LVN_ITEMCHANGED || code == LVN_INSERTITEM || code == LVN_DELETEITEM)
-      if (CheckListView* list = CheckListView::of(header->hwndFrom)) {
-        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
-        if (code == LVN_ITEMCHANGED) list->onItemChanged(change);
-        if (code == LVN_INSERTITEM) list->onItemInserted(change.iItem);
-        if (code == LVN_DELETEITEM) list->onItemDeleting(change.iItem);
+    if (CheckListView* list = CheckListView::of(header->hwndFrom)) {
+      if (header->code == LVN_GETDISPINFOW) {
+        list->onGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
+        *result = 0;
+        return true;
       }
+      list->noteMarksChange(*header);
+      if (header->code == LVN_ITEMCHANGED && list->isStrayCheckChange(*reinterpret_cast<const NMLISTVIEW*>(lParam))) {
+        *result = 0;
+        return true;
+      }
+    }
   }
   return false;
 }

@@ -1,12 +1,14 @@
 #!/bin/bash
 # tvscan end to end under Wine: arguments, exit codes, finding lines, the
 # stored scan location, the database beside the program, --remedy, and the
-# protection history (--history, --csv; a damaged or locked history).
-# usage: tvscan_test.sh TVSCAN TVDB HISTORY_WRITER   (TVSCAN_RUNNER runs them under Wine)
+# protection history (--history, --csv; a damaged or locked history), and
+# Ctrl+C pressed during a scan.
+# usage: tvscan_test.sh TVSCAN TVDB HISTORY_WRITER CTRL_C   (TVSCAN_RUNNER runs them under Wine)
 set -u
 tvscan=$1
 tvdb=$2
 history_writer=$3
+ctrl_c=$4
 runner=${TVSCAN_RUNNER:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -208,6 +210,42 @@ grep -qF "not removed: $(p "$fixture/locked/eicar.com") (the file is read-only)"
 grep -q '치료하지 못한 항목 : 2 개' "$work/err" || fail "refused count: $(cat "$work/err")"
 [ -e "$fixture/evil.txt" ] && [ -e "$fixture/locked/eicar.com" ] || fail "read-only files are gone"
 chmod u+w "$fixture/evil.txt" "$fixture/locked/eicar.com"
+
+# Ctrl+C pressed on the console as the first finding is printed, while the
+# full scan reads a 2 GB file (sparse) whose name and size a digest
+# definition names: the read and the scan stop, and tvscan ends as after any
+# scan, with the finding printed, counted and in the history, and the
+# scan's end recorded as stopped.
+stop=$work/stop
+mkdir -p "$stop/tree"
+printf 'bad' >"$stop/bad.txt"
+truncate -s 2000000000 "$stop/tree/big.bin"
+cat >"$work/stop.txt" <<SRC
+version = 1
+info = stop : 2026
+definition = 시험악성 | 트로이
+file = $(p "$stop/bad.txt")#3#파일
+digest = 큰파일 | 시험
+file = big.bin#2000000000#0123456789abcdef0123456789abcdef
+SRC
+$runner "$tvdb" build "$(p "$work/stop.txt")" -o "$(p "$work/stop.ini")" >/dev/null || fail "tvdb build (stop)"
+hdb=$work/stop-history.db
+$runner "$ctrl_c" "$tvscan" --full --quiet --path "$(p "$stop/tree")" --db "$(p "$work/stop.ini")" \
+  --history-db "$(p "$hdb")" >"$work/out" 2>"$work/err"
+got=$?
+[ "$got" = 1 ] || fail "Ctrl+C: exit $got, wanted 1 ($(cat "$work/err"))"
+grep -q 'Ctrl+C sent' "$work/err" || fail "Ctrl+C was not sent: $(cat "$work/err")"
+[ "$(cat "$work/out")" = "시험악성${tab}$(p "$stop/bad.txt")${tab}트로이${tab}파일" ] ||
+  fail "Ctrl+C: findings: $(cat "$work/out")"
+grep -q '검사결과 : 1 개의 악성코드가 발견 되었습니다.' "$work/err" || fail "Ctrl+C: summary: $(cat "$work/err")"
+scan 0 "history after Ctrl+C" -- --history --history-db "$(p "$hdb")"
+cut -f2- "$work/out" | sed 's/[0-9]* files examined/N files examined/' >"$work/events"
+{
+  printf 'tvscan.exe\tscan-end\tfull\t%s\tstopped: 1 found, N files examined\n' "$(p "$stop/tree")"
+  printf 'tvscan.exe\tfinding\t시험악성\t%s\tfound: 트로이, 파일\n' "$(p "$stop/bad.txt")"
+  printf 'tvscan.exe\tscan-start\tfull\t%s\tstarted\n' "$(p "$stop/tree")"
+} >"$work/want"
+diff "$work/events" "$work/want" >"$work/diff" || fail "history after Ctrl+C: $(cat "$work/diff")"
 
 echo "tvscan e2e: $failures failure(s)"
 [ "$failures" = 0 ]

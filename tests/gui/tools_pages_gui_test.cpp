@@ -278,6 +278,38 @@ TEST_F(ToolsPagesGui, StopEndsTheSearchWithItsMessage) {
   EXPECT_EQ(gui::controlText(main, 1040), "대기상태");
 }
 
+// The result list as the user meets it: a selected row stays selected when
+// rows arrive above it, and the space bar turns the focused row's box, which
+// the control and the header box both show.
+TEST_F(ToolsPagesGui, ResultRowsKeepTheirSelectionAndSpaceTurnsTheFocusedBox) {
+  open();
+  command(cmd::kToolsTweak);
+  ui::CheckListView& results = list(1032);
+  HWND control = results.window();
+  results.deleteAllRows();
+  for (const char* name : {"c", "b"}) results.insertRow(0, {name}, true);
+  const UINT marks = LVIS_SELECTED | LVIS_FOCUSED;
+  ListView_SetItemState(control, 1, marks, marks);
+  results.insertRow(0, {"a"}, true);
+  ASSERT_EQ(ListView_GetItemCount(control), 3);
+  EXPECT_EQ(ListView_GetItemState(control, 2, marks), marks);
+  EXPECT_EQ(ListView_GetItemState(control, 1, marks), 0u);
+  EXPECT_EQ(results.text(2, 0), "c");
+
+  const auto pressSpace = [&] {
+    SendMessageW(control, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(control, WM_KEYUP, VK_SPACE, 0);
+  };
+  pressSpace();
+  EXPECT_FALSE(results.checked(2));
+  EXPECT_EQ(ListView_GetItemState(control, 2, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+  EXPECT_TRUE(results.checked(0) && results.checked(1));
+  EXPECT_EQ(results.headerImage(), 1);
+  pressSpace();
+  EXPECT_TRUE(results.checked(2));
+  EXPECT_EQ(results.headerImage(), 2);
+}
+
 // ---- File-type dialog ----------------------------------------------------------
 
 TEST_F(ToolsPagesGui, FileTypeDialogShowsAndWritesTheSwitches) {

@@ -4,7 +4,9 @@
 // warm-up) and one "ratio" line: the time per row of the large fill over
 // that of a fill a tenth as large (about 1 when a row costs the same
 // whatever the list holds, about 10 when every row reads the whole list),
-// and the large fill over a bare one through the list control's messages.
+// and the large fill over the same rows put through the messages of an
+// ordinary list view, which keeps the rows itself. The optimisation page is
+// shown and each fill ends with the list drawn.
 //
 //   bench_header_box ROWS RUNS
 #include <windows.h>
@@ -48,19 +50,42 @@ double fill(ui::CheckListView& list, int rows) {
   const double start = nowMs();
   for (int i = 0; i < rows; ++i)
     list.insertRow(0, {"C:\\Temp\\junk" + std::to_string(i) + ".tmp", "junk", "", "1"}, true);
+  // As the window's thread goes on: its messages, then the list drawn.
+  pump();
+  UpdateWindow(list.window());
   const double ms = nowMs() - start;
-  if (list.rowCount() != rows || list.headerImage() != 2) {
+  // What the control itself answers, as another process would read it.
+  HWND control = list.window();
+  const auto checkedAt = [&](int row) { return ListView_GetItemState(control, row, 0xF000) == 0x2000; };
+  if (list.rowCount() != rows || ListView_GetItemCount(control) != rows || !checkedAt(0) ||
+      !checkedAt(rows - 1) || list.headerImage() != 2) {
     std::fprintf(stderr, "bench_header_box: the list is wrong after the fill\n");
     std::exit(2);
   }
   return ms;
 }
 
-// The baseline: the same rows through the list control's own messages
-// alone, with nothing of the header box between them.
-double fillBare(ui::CheckListView& list, int rows) {
-  list.deleteAllRows();
-  HWND control = list.window();
+// What the list control would cost keeping the rows itself: the same rows
+// through the messages of an ordinary list view (no owner data) of the
+// same size and columns, made beside the window's list.
+HWND makeOrdinaryList(HWND like) {
+  RECT r;
+  GetWindowRect(like, &r);
+  MapWindowPoints(nullptr, GetParent(like), reinterpret_cast<POINT*>(&r), 2);
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT | LVS_SHOWSELALWAYS, r.left, r.top,
+                              r.right - r.left, r.bottom - r.top, GetParent(like), nullptr, nullptr, nullptr);
+  ListView_SetExtendedListViewStyle(list, ListView_GetExtendedListViewStyle(like));
+  for (int column = 0; column < 4; ++column) {
+    LVCOLUMNW c{};
+    c.mask = LVCF_WIDTH;
+    c.cx = ListView_GetColumnWidth(like, column);
+    SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&c));
+  }
+  return list;
+}
+
+double fillBare(HWND control, int rows) {
+  ListView_DeleteAllItems(control);
   const double start = nowMs();
   for (int i = 0; i < rows; ++i) {
     std::wstring first = L"C:\\Temp\\junk" + std::to_wstring(i) + L".tmp";
@@ -76,13 +101,16 @@ double fillBare(ui::CheckListView& list, int rows) {
     }
     ListView_SetItemState(control, row, 0x2000, 0xF000);
   }
+  pump();
+  UpdateWindow(control);
   return nowMs() - start;
 }
 
 double best(ui::CheckListView& list, int rows, int runs, const char* label) {
+  static HWND ordinary = makeOrdinaryList(list.window());
   std::vector<double> times;
   for (int run = 0; run <= runs; ++run) {
-    const double ms = label[0] == 'b' ? fillBare(list, rows) : fill(list, rows);
+    const double ms = label[0] == 'b' ? fillBare(ordinary, rows) : fill(list, rows);
     std::printf("%s %d %d %.1f\n", label, rows, run, ms);
     if (run > 0) times.push_back(ms);
   }
@@ -109,13 +137,15 @@ int wmain(int argc, wchar_t** argv) {
   app::MainWindow window("");
   if (!window.create()) return 2;
   pump();
+  window.context().showPage(shell::Page::Optimisation);
+  pump();
   ui::CheckListView& list = window.context().list(kResultList);
   const double small = best(list, rows / 10, runs, "rows");
   const double large = best(list, rows, runs, "rows");
   const double bare = best(list, rows, runs, "bare");
   std::printf("ratio %.2f (per row, %d rows over %d rows)\n", (large / rows) / (small / (rows / 10)), rows,
               rows / 10);
-  std::printf("over bare %.2f (%d rows through insertRow over the list's own messages)\n", large / bare, rows);
+  std::printf("over bare %.4f (%d rows through insertRow over an ordinary list view's messages)\n", large / bare, rows);
   std::fflush(stdout);
   window.close();
   return 0;
