@@ -36,7 +36,7 @@ const scan::DefinitionDatabase& database() {
 TEST(ProcessDefinitions, OnlyExeAndEXENewestFirst) {
   const auto rows = scan::loadProcessDefinitions(database(), context(), nullptr);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], (scan::ProcessDefinitionRow{"B.EXE", "첫째", "C:\\WINDOWS\\system32\\B.EXE",
+  EXPECT_EQ(rows[0].copy(), (scan::ProcessDefinitionRow{"B.EXE", "첫째", "C:\\WINDOWS\\system32\\B.EXE",
                                                  "애드웨어", "윈도우"}));
   EXPECT_EQ(rows[1].path, "C:\\Documents and Settings\\kim\\바탕 화면\\a.exe");
   EXPECT_EQ(rows[1].fileName, "a.exe");
@@ -54,9 +54,9 @@ TEST(ProcessDefinitions, ExtensionTable) {
 TEST(DigestDefinitions, EveryItemNewestFirst) {
   std::vector<std::string> seen;
   const auto rows = scan::loadDigestDefinitions(database(), nullptr,
-                                                [&](const scan::DigestRow& r) { seen.push_back(r.fileName); });
+                                                [&](const scan::DigestRowView& r) { seen.emplace_back(r.fileName); });
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], (scan::DigestRow{"z.exe", "해시2", "종류2", "CCCC", "30"}));
+  EXPECT_EQ(rows[0].copy(), (scan::DigestRow{"z.exe", "해시2", "종류2", "CCCC", "30"}));
   EXPECT_EQ(rows[2].fileName, "x.exe");
   EXPECT_EQ(seen, (std::vector<std::string>{"x.exe", "y.exe", "z.exe"})) << "reading order";
 }
@@ -78,7 +78,7 @@ TEST(DigestDefinitions, KeysAsLookupsFindThem) {
       {"b.exe", "첫 이름", "종류", "BB", "2"},
       {"a.exe", "첫 이름", "종류", "AA", "1"},
   };
-  EXPECT_EQ(scan::loadDigestDefinitions(db, nullptr), expected);
+  EXPECT_EQ(scan::loadDigestDefinitions(db, nullptr).copies(), expected);
   // The same as reading the definition key by key.
   const scan::DigestDefinition one = db.digestDefinition(1);
   EXPECT_EQ(one.shortRecords, 1) << "File5 has two fields";
