@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "db_fixture.h"
 
 namespace {
@@ -86,6 +88,31 @@ TEST(DigestDefinitions, KeysAsLookupsFindThem) {
   for (const scan::DigestItem& item : one.items)
     byLookup.insert(byLookup.begin(), {item.fileName, one.name, one.info, item.digest, item.size});
   EXPECT_EQ(byLookup, expected);
+}
+
+// The tables keep their own texts: the window lets the database go once its
+// tables are built, and a table may be moved after it is made. Under the
+// address sanitizer a row that still pointed into the database would fail.
+TEST(Loaders, TablesOutliveTheDatabaseTheyWereReadFrom) {
+  scan::ProcessTable processes;
+  scan::DigestTable digests;
+  {
+    const auto db = std::make_unique<scan::DefinitionDatabase>(scan::IniFile(
+        "[TotalCount]\nCount=1\n[TotalCountMD5]\nCount=1\n"
+        "[Torvane1]\nName=" + b64("첫째") + "\nInfo=" + b64("애드웨어") + "\nFileCount=1\n"
+        "File1=" + b64("system32\\B.EXE#100#윈도우") + "\n"
+        "[TorvaneMD51]\nName=" + b64("해시1") + "\nInfo=" + b64("종류1") + "\nFileCount=1\n"
+        "File1=" + b64("x.exe#10#AAAA") + "\n"));
+    processes = scan::loadProcessDefinitions(*db, context(), nullptr);
+    digests = scan::loadDigestDefinitions(*db, nullptr);
+  }
+  const scan::ProcessTable movedProcesses = std::move(processes);
+  const scan::DigestTable movedDigests = std::move(digests);
+  ASSERT_EQ(movedProcesses.size(), 1u);
+  EXPECT_EQ(movedProcesses[0].copy(), (scan::ProcessDefinitionRow{"B.EXE", "첫째", "C:\\WINDOWS\\system32\\B.EXE",
+                                                                  "애드웨어", "윈도우"}));
+  ASSERT_EQ(movedDigests.size(), 1u);
+  EXPECT_EQ(movedDigests[0].copy(), (scan::DigestRow{"x.exe", "해시1", "종류1", "AAAA", "10"}));
 }
 
 TEST(Loaders, StopRequestEndsEarlyAndClearsBusy) {
