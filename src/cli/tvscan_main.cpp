@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
   setup.pathContext = scan::currentItemPathContext();
   // Only the full scan reads the digest table. It and its index are built on
   // a thread of their own while the processes and the database are scanned.
-  std::vector<scan::DigestRow> digestTable;
+  scan::DigestTable digestTable;
   std::optional<scan::DigestIndex> digestIndex;
   std::thread digestLoader;
   if (args->full) {

@@ -30,6 +30,37 @@ size_t findEither(std::string_view s, char a, char b, size_t from) {
 
 size_t find(std::string_view s, char c, size_t from) { return findEither(s, c, c, from); }
 
+std::array<size_t, 3> countEach(std::string_view s, std::array<char, 3> bytes) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  std::array<size_t, 3> counts{};
+#if defined(__SSE2__)
+  // Each byte lane counts its hits (a hit compares as -1) for up to 255
+  // steps; then the lanes are summed.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_set1_epi8(bytes[0]), b = _mm_set1_epi8(bytes[1]), c = _mm_set1_epi8(bytes[2]);
+  const auto sum = [&](__m128i lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+  };
+  while (end - p >= 16) {
+    __m128i hitsA = zero, hitsB = zero, hitsC = zero;
+    for (int step = 0; step < 255 && end - p >= 16; ++step, p += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      hitsA = _mm_sub_epi8(hitsA, _mm_cmpeq_epi8(block, a));
+      hitsB = _mm_sub_epi8(hitsB, _mm_cmpeq_epi8(block, b));
+      hitsC = _mm_sub_epi8(hitsC, _mm_cmpeq_epi8(block, c));
+    }
+    counts[0] += sum(hitsA);
+    counts[1] += sum(hitsB);
+    counts[2] += sum(hitsC);
+  }
+#endif
+  for (; p < end; ++p)
+    for (size_t k = 0; k < 3; ++k) counts[k] += *p == bytes[k];
+  return counts;
+}
+
 bool isAscii(std::string_view s) {
   const char* p = s.data();
   const char* const end = p + s.size();

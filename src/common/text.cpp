@@ -152,18 +152,6 @@ std::string toUpperAscii(std::string_view s) {
   return out;
 }
 
-bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x == y) continue;  // most names are compared in the case they are written in
-    // Otherwise only an ASCII letter against the same letter in the other case.
-    const unsigned char lower = x | 0x20;
-    if (lower != (y | 0x20) || lower < 'a' || lower > 'z') return false;
-  }
-  return true;
-}
-
 std::string_view afterLastBackslash(std::string_view path) {
   const size_t pos = path.rfind('\\');
   return pos == std::string_view::npos ? path : path.substr(pos + 1);

@@ -44,7 +44,18 @@ int atoiLike(std::string_view s);
 // ASCII-only case mapping (what INI names and MD5 texts need).
 std::string toLowerAscii(std::string_view s);
 std::string toUpperAscii(std::string_view s);
-bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b);
+// Inline: the database readers ask it of every key and section name.
+inline bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;  // most names are compared in the case they are written in
+    // Otherwise only an ASCII letter against the same letter in the other case.
+    const unsigned char lower = x | 0x20;
+    if (lower != (y | 0x20) || lower < 'a' || lower > 'z') return false;
+  }
+  return true;
+}
 
 // Text after the last backslash; the whole text when it has none.
 std::string_view afterLastBackslash(std::string_view path);

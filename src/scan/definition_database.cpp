@@ -53,10 +53,16 @@ std::optional<RegistryItem> parseRegistryItem(std::string_view record) {
                       std::string(f[4])};
 }
 
-std::optional<DigestItem> parseDigestItem(std::string_view record) {
+std::optional<DigestItemView> digestItemFields(std::string_view record) {
   std::string_view f[3];
   if (!leadingFields(record, 3, f)) return std::nullopt;
-  return DigestItem{std::string(f[0]), std::string(f[1]), std::string(f[2])};
+  return DigestItemView{f[0], f[1], f[2]};
+}
+
+std::optional<DigestItem> parseDigestItem(std::string_view record) {
+  const std::optional<DigestItemView> f = digestItemFields(record);
+  if (!f) return std::nullopt;
+  return DigestItem{std::string(f->fileName), std::string(f->size), std::string(f->digest)};
 }
 
 DefinitionDatabase DefinitionDatabase::load(platform::FileSystem& files, const std::string& path,
@@ -148,23 +154,13 @@ std::vector<IniFile::SectionId> DefinitionDatabase::digestDefinitionSections() c
   return ini_.numberedSections(dbkey::kDigestPrefix, ini_.count(dbkey::kTotalCountMd5, dbkey::kCount));
 }
 
-DigestDefinitionReader::Span DigestDefinitionReader::decode(std::string_view base64, bool repeats) {
-  const std::string_view utf8 = decoder_.view(base64, repeats);
-  const Span span{text_.size(), utf8.size()};
-  text_.append(utf8);
-  return span;
-}
-
 // The keys are those digestDefinition() looks up: "Name" and "Info" and
 // "FileCount" the first of their name, "File<n>" for n from 1 to the count,
 // each the first of its name, by ascending n.
 void DigestDefinitionReader::read(IniFile::SectionId section) {
   db_.countLookup();
-  text_.clear();
   records_.clear();
-  recordTexts_.clear();
-  items_.clear();
-  shortRecords_ = 0;
+  values_.clear();
   std::optional<std::string_view> name, info, count;
   db_.ini().forEachEntry(section, [&](const IniFile::EntryView& entry) {
     if (const int n = IniFile::indexAfter(entry.key, dbkey::kFilePrefix); n > 0)
@@ -186,22 +182,12 @@ void DigestDefinitionReader::read(IniFile::SectionId section) {
                              [](const auto& a, const auto& b) { return a.first == b.first; }),
                  records_.end());
   const int limit = text::atoiLike(count.value_or(std::string_view{}));
-  const Span nameText = decode(name.value_or(std::string_view{}), /*repeats=*/true);
-  const Span infoText = decode(info.value_or(std::string_view{}), /*repeats=*/true);
   for (const auto& [n, value] : records_) {
     if (n > limit) break;
-    recordTexts_.push_back(decode(value, /*repeats=*/false));
+    values_.push_back(value);
   }
-  // Views only now: the appends above may have moved the text.
-  name_ = textOf(nameText);
-  info_ = textOf(infoText);
-  for (const Span& record : recordTexts_) {
-    std::string_view f[3];
-    if (leadingFields(textOf(record), 3, f))
-      items_.push_back(DigestItemView{f[0], f[1], f[2]});
-    else
-      ++shortRecords_;
-  }
+  name_ = name.value_or(std::string_view{});
+  info_ = info.value_or(std::string_view{});
 }
 
 }  // namespace scan

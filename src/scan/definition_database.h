@@ -180,11 +180,11 @@ class DefinitionDatabase {
   std::shared_ptr<std::atomic<uint64_t>> lookups_ = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
-// Reads digest definitions one after another, each as digestDefinition()
-// reads it, at the cost a table of all of them wants: one walk over a
-// section's entries instead of a lookup per key, and every text decoded into
-// buffers the next definition reuses. What read() gives stays valid until the
-// next read().
+// Finds the stored values of digest definitions one after another, the
+// values digestDefinition() decodes, at the cost a table of all of them
+// wants: one walk over a section's entries instead of a lookup per key. The
+// values are the database's own text (Base64), views valid while the database
+// lives; what read() gives stays valid until the next read().
 class DigestDefinitionReader {
  public:
   explicit DigestDefinitionReader(const DefinitionDatabase& db) : db_(db) {}
@@ -192,25 +192,18 @@ class DigestDefinitionReader {
   void read(IniFile::SectionId section);
   std::string_view name() const { return name_; }
   std::string_view info() const { return info_; }
-  const std::vector<DigestItemView>& items() const { return items_; }
-  int shortRecords() const { return shortRecords_; }
+  // The "File<n>" values digestDefinition() reads, in its order.
+  const std::vector<std::string_view>& records() const { return values_; }
 
  private:
-  struct Span {
-    size_t offset = 0;
-    size_t length = 0;
-  };
-  Span decode(std::string_view base64, bool repeats);
-  std::string_view textOf(Span span) const { return std::string_view(text_).substr(span.offset, span.length); }
-
   const DefinitionDatabase& db_;
-  RecordDecoder decoder_;
-  std::string text_;  // every decoded text of the definition
   std::vector<std::pair<int, std::string_view>> records_;  // "File<n>" values by n
-  std::vector<Span> recordTexts_;
+  std::vector<std::string_view> values_;
   std::string_view name_, info_;
-  std::vector<DigestItemView> items_;
-  int shortRecords_ = 0;
 };
+
+// The first three fields of a decoded digest record, "fileName#size#digest",
+// as views into it; nullopt when it has fewer (a short record).
+std::optional<DigestItemView> digestItemFields(std::string_view record);
 
 }  // namespace scan

@@ -8,7 +8,7 @@ namespace {
 // The number a size text stands for, when it is written exactly as
 // std::to_string(int32_t) would write it; only such texts can equal a
 // file's size text.
-std::optional<int32_t> canonicalSize(const std::string& s) {
+std::optional<int32_t> canonicalSize(std::string_view s) {
   if (s.empty() || s.size() > 11) return std::nullopt;
   size_t i = s[0] == '-' ? 1 : 0;
   if (i == s.size()) return std::nullopt;
@@ -24,7 +24,7 @@ std::optional<int32_t> canonicalSize(const std::string& s) {
   return static_cast<int32_t>(value);
 }
 
-uint64_t hashText(const std::string& s) {
+uint64_t hashText(std::string_view s) {
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
   return h;
@@ -46,7 +46,7 @@ int32_t sizeTextValue(uint64_t size) { return static_cast<int32_t>(static_cast<u
 
 std::string sizeText(uint64_t size) { return std::to_string(sizeTextValue(size)); }
 
-DigestIndex::DigestIndex(const std::vector<DigestRow>& table)
+DigestIndex::DigestIndex(const DigestTable& table)
     : table_(table),
       nameSlots_(slotCountFor(table.size())),
       sizeSlots_(slotCountFor(table.size())),
@@ -56,15 +56,16 @@ DigestIndex::DigestIndex(const std::vector<DigestRow>& table)
   // chain, so every chain ends up in table order.
   const size_t nameMask = nameSlots_.size() - 1, sizeMask = sizeSlots_.size() - 1;
   for (uint32_t row = static_cast<uint32_t>(table.size()); row-- > 0;) {
-    const uint64_t h = hashText(table[row].fileName);
+    const DigestRowView r = table[row];
+    const uint64_t h = hashText(r.fileName);
     size_t i = h & nameMask;
     while (nameSlots_[i].first != kNone &&
-           !(nameSlots_[i].hash == h && table[nameSlots_[i].first].fileName == table[row].fileName))
+           !(nameSlots_[i].hash == h && table[nameSlots_[i].first].fileName == r.fileName))
       i = (i + 1) & nameMask;
     nextByName_[row] = nameSlots_[i].first;
     nameSlots_[i] = Slot{h, row};
 
-    const auto size = canonicalSize(table[row].size);
+    const auto size = canonicalSize(r.size);
     if (!size) continue;
     const uint64_t key = static_cast<uint32_t>(*size);
     size_t k = hashSize(*size) & sizeMask;
@@ -74,7 +75,7 @@ DigestIndex::DigestIndex(const std::vector<DigestRow>& table)
   }
 }
 
-uint32_t DigestIndex::firstByName(const std::string& name, uint64_t hash) const {
+uint32_t DigestIndex::firstByName(std::string_view name, uint64_t hash) const {
   const size_t mask = nameSlots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = nameSlots_[i];
@@ -93,7 +94,7 @@ uint32_t DigestIndex::firstBySize(int32_t size) const {
   }
 }
 
-void DigestIndex::matches(const std::string& name, int32_t size, std::vector<uint32_t>* out) const {
+void DigestIndex::matches(std::string_view name, int32_t size, std::vector<uint32_t>* out) const {
   out->clear();
   uint32_t a = firstByName(name, hashText(name));
   uint32_t b = firstBySize(size);

@@ -14,10 +14,10 @@ namespace scan {
 
 class DigestIndex {
  public:
-  explicit DigestIndex(const std::vector<DigestRow>& table);
+  explicit DigestIndex(const DigestTable& table);
 
   // Row indices for a file of this name and size text; *out is replaced.
-  void matches(const std::string& name, int32_t sizeText, std::vector<uint32_t>* out) const;
+  void matches(std::string_view name, int32_t sizeText, std::vector<uint32_t>* out) const;
 
  private:
   // Open addressing over the distinct names (and sizes); each slot holds the
@@ -29,10 +29,10 @@ class DigestIndex {
   };
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-  uint32_t firstByName(const std::string& name, uint64_t hash) const;
+  uint32_t firstByName(std::string_view name, uint64_t hash) const;
   uint32_t firstBySize(int32_t size) const;
 
-  const std::vector<DigestRow>& table_;
+  const DigestTable& table_;
   std::vector<Slot> nameSlots_;
   std::vector<Slot> sizeSlots_;  // hash holds the size
   std::vector<uint32_t> nextByName_;

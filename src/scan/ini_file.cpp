@@ -221,19 +221,16 @@ void IniFile::parse() {
     all = *text_;
   }
   const char* base = text_->data();
-  // Names and values end at a NUL; a file without one (every real database)
-  // need not be searched for it line by line.
-  const bool hasNul = bytescan::find(all, '\0') != std::string_view::npos;
-  // Every line may be an entry: size the arrays once.
-  size_t lines = 1, headers = 1;
-  for (size_t nl = bytescan::find(all, '\n'); nl != std::string_view::npos; nl = bytescan::find(all, '\n', nl + 1)) {
-    ++lines;
-    if (nl + 1 < all.size() && all[nl + 1] == '[') ++headers;
-  }
+  // Every line may be an entry and every "[" may open a section: the arrays
+  // are sized once. Names and values end at a NUL; a file without one (every
+  // real database) need not be searched for it line by line.
+  const auto [newlines, brackets, nuls] = bytescan::countEach(all, {'\n', '[', '\0'});
+  const bool hasNul = nuls > 0;
+  const size_t lines = newlines + 1;
   entries_.reserve(lines);
   // Lines that open with "[" need not be sections; a hostile file of them
   // gets no more than a large real database would.
-  headers = std::min<size_t>(headers, 1 << 20);
+  const size_t headers = std::min<size_t>({brackets + 1, lines, 1 << 20});
   sections_.reserve(headers);
   size_t slots = 64;
   while (slots < headers * 2) slots *= 2;

@@ -172,8 +172,8 @@ void ScanEngine::scanProcesses() {
 
   // Each process meets each table row once; the rows it can match at all are
   // those of its name, in table order.
-  const std::vector<ProcessDefinitionRow>& table = *setup_->processTable;
-  std::unordered_map<std::string, std::vector<size_t>> rowsByName;
+  const ProcessTable& table = *setup_->processTable;
+  std::unordered_map<std::string_view, std::vector<size_t>> rowsByName;
   for (size_t i = 0; i < table.size(); ++i) rowsByName[table[i].fileName].push_back(i);
 
   int64_t examined = 0;
@@ -184,8 +184,10 @@ void ScanEngine::scanProcesses() {
       if (rows != rowsByName.end() && !isShellProcess(process.exeName)) {
         for (size_t i : rows->second) {
           if (stopRequested()) break;
-          const ProcessDefinitionRow& row = table[i];
-          if (ports_.files.exists(row.path)) report(pathRow(row.name, row.path, row.type, row.kind));
+          const ProcessRowView row = table[i];
+          const std::string path(row.path);
+          if (ports_.files.exists(path))
+            report(pathRow(std::string(row.name), path, std::string(row.type), std::string(row.kind)));
         }
       }
     }
@@ -355,11 +357,11 @@ void ScanEngine::complete(const std::string& path, const std::vector<uint32_t>& 
   if (job && !job->digest.empty()) {
     // One digest for the file, compared with every row it matched, in order;
     // the file's digest is upper case, a row's digest in either case matches.
-    const std::vector<DigestRow>& table = *setup_->digestTable;
+    const DigestTable& table = *setup_->digestTable;
     for (uint32_t i : matches) {
-      const DigestRow& row = table[i];
+      const DigestRowView row = table[i];
       if (text::equalsIgnoreCaseAscii(job->digest, row.digest))
-        report(pathRow(row.name, path, row.type, kind::kMd5));
+        report(pathRow(std::string(row.name), path, std::string(row.type), kind::kMd5));
     }
   }
   observer_->setLabel(ScanLabel::Count, texts::examinedCount(++examined_));

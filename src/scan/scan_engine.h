@@ -58,8 +58,8 @@ class ScanObserver {
 
 struct ScanSetup {
   const DefinitionDatabase* database = nullptr;
-  const std::vector<ProcessDefinitionRow>* processTable = nullptr;  // newest first
-  const std::vector<DigestRow>* digestTable = nullptr;              // newest first
+  const ProcessTable* processTable = nullptr;  // newest first
+  const DigestTable* digestTable = nullptr;    // newest first
   // Given when the digest table is still being made elsewhere (a loader
   // thread): the full-scan phase waits through it and uses the index it
   // returns over *digestTable, so the table is built while the processes and

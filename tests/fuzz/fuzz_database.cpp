@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   context.exists = [](const std::string& p) { return p.size() % 2 == 0; };
   WorkFlags flags;
   (void)scan::loadProcessDefinitions(db, context, &flags);
-  const std::vector<scan::DigestRow> digests = scan::loadDigestDefinitions(db, &flags);
+  const std::vector<scan::DigestRow> digests = scan::loadDigestDefinitions(db, &flags).copies();
   std::vector<scan::DigestRow> oneByOne;
   for (int i : db.digestDefinitionNumbers()) {
     const scan::DigestDefinition d = db.digestDefinition(i);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 // The searches step sixteen bytes at a time: every position of the byte
@@ -22,6 +23,19 @@ TEST(ByteScan, FindsWhatStringViewFindsAtEveryPositionAndStart) {
         EXPECT_EQ(bytescan::findEither(v, '\r', '\n', from), v.find_first_of("\r\n", from));
       }
     }
+  }
+}
+
+// Counting steps sixteen bytes at a time and sums its lanes every 255 steps:
+// lengths around both, every byte counted once.
+TEST(ByteScan, CountsEachByteInsideAndAfterTheSteps) {
+  for (size_t length : {0, 1, 15, 16, 17, 40, 255 * 16 - 1, 255 * 16, 255 * 16 + 17, 20000}) {
+    std::string s;
+    for (size_t i = 0; i < length; ++i) s += i % 3 == 0 ? '\n' : i % 7 == 0 ? '\0' : i % 5 == 0 ? '\x8A' : 'a';
+    const auto counts = bytescan::countEach(s, {'\n', '\x8A', '\0'});
+    EXPECT_EQ(counts[0], static_cast<size_t>(std::count(s.begin(), s.end(), '\n'))) << length;
+    EXPECT_EQ(counts[1], static_cast<size_t>(std::count(s.begin(), s.end(), '\x8A'))) << length;
+    EXPECT_EQ(counts[2], static_cast<size_t>(std::count(s.begin(), s.end(), '\0'))) << length;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "db_fixture.h"
 
 namespace {
@@ -36,7 +38,7 @@ const scan::DefinitionDatabase& database() {
 TEST(ProcessDefinitions, OnlyExeAndEXENewestFirst) {
   const auto rows = scan::loadProcessDefinitions(database(), context(), nullptr);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], (scan::ProcessDefinitionRow{"B.EXE", "첫째", "C:\\WINDOWS\\system32\\B.EXE",
+  EXPECT_EQ(rows[0].copy(), (scan::ProcessDefinitionRow{"B.EXE", "첫째", "C:\\WINDOWS\\system32\\B.EXE",
                                                  "애드웨어", "윈도우"}));
   EXPECT_EQ(rows[1].path, "C:\\Documents and Settings\\kim\\바탕 화면\\a.exe");
   EXPECT_EQ(rows[1].fileName, "a.exe");
@@ -54,9 +56,9 @@ TEST(ProcessDefinitions, ExtensionTable) {
 TEST(DigestDefinitions, EveryItemNewestFirst) {
   std::vector<std::string> seen;
   const auto rows = scan::loadDigestDefinitions(database(), nullptr,
-                                                [&](const scan::DigestRow& r) { seen.push_back(r.fileName); });
+                                                [&](const scan::DigestRowView& r) { seen.emplace_back(r.fileName); });
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], (scan::DigestRow{"z.exe", "해시2", "종류2", "CCCC", "30"}));
+  EXPECT_EQ(rows[0].copy(), (scan::DigestRow{"z.exe", "해시2", "종류2", "CCCC", "30"}));
   EXPECT_EQ(rows[2].fileName, "x.exe");
   EXPECT_EQ(seen, (std::vector<std::string>{"x.exe", "y.exe", "z.exe"})) << "reading order";
 }
@@ -78,7 +80,7 @@ TEST(DigestDefinitions, KeysAsLookupsFindThem) {
       {"b.exe", "첫 이름", "종류", "BB", "2"},
       {"a.exe", "첫 이름", "종류", "AA", "1"},
   };
-  EXPECT_EQ(scan::loadDigestDefinitions(db, nullptr), expected);
+  EXPECT_EQ(scan::loadDigestDefinitions(db, nullptr).copies(), expected);
   // The same as reading the definition key by key.
   const scan::DigestDefinition one = db.digestDefinition(1);
   EXPECT_EQ(one.shortRecords, 1) << "File5 has two fields";
@@ -86,6 +88,31 @@ TEST(DigestDefinitions, KeysAsLookupsFindThem) {
   for (const scan::DigestItem& item : one.items)
     byLookup.insert(byLookup.begin(), {item.fileName, one.name, one.info, item.digest, item.size});
   EXPECT_EQ(byLookup, expected);
+}
+
+// The tables keep their own texts: the window lets the database go once its
+// tables are built, and a table may be moved after it is made. Under the
+// address sanitizer a row that still pointed into the database would fail.
+TEST(Loaders, TablesOutliveTheDatabaseTheyWereReadFrom) {
+  scan::ProcessTable processes;
+  scan::DigestTable digests;
+  {
+    const auto db = std::make_unique<scan::DefinitionDatabase>(scan::IniFile(
+        "[TotalCount]\nCount=1\n[TotalCountMD5]\nCount=1\n"
+        "[Torvane1]\nName=" + b64("첫째") + "\nInfo=" + b64("애드웨어") + "\nFileCount=1\n"
+        "File1=" + b64("system32\\B.EXE#100#윈도우") + "\n"
+        "[TorvaneMD51]\nName=" + b64("해시1") + "\nInfo=" + b64("종류1") + "\nFileCount=1\n"
+        "File1=" + b64("x.exe#10#AAAA") + "\n"));
+    processes = scan::loadProcessDefinitions(*db, context(), nullptr);
+    digests = scan::loadDigestDefinitions(*db, nullptr);
+  }
+  const scan::ProcessTable movedProcesses = std::move(processes);
+  const scan::DigestTable movedDigests = std::move(digests);
+  ASSERT_EQ(movedProcesses.size(), 1u);
+  EXPECT_EQ(movedProcesses[0].copy(), (scan::ProcessDefinitionRow{"B.EXE", "첫째", "C:\\WINDOWS\\system32\\B.EXE",
+                                                                  "애드웨어", "윈도우"}));
+  ASSERT_EQ(movedDigests.size(), 1u);
+  EXPECT_EQ(movedDigests[0].copy(), (scan::DigestRow{"x.exe", "해시1", "종류1", "AAAA", "10"}));
 }
 
 TEST(Loaders, StopRequestEndsEarlyAndClearsBusy) {

@@ -191,7 +191,7 @@ TEST(Scan, ADigestTableStillBeingMadeIsAwaitedBeforeTheWalk) {
   h.content.digestDefinitions = {
       {"ByName", "바이러스", {{"evil.exe", "1", "44d88612fea8a8f36de82e1278abb02f"}}}};
   h.load();
-  std::vector<scan::DigestRow> table;  // empty until the wait
+  scan::DigestTable table;  // empty until the wait
   std::optional<scan::DigestIndex> index;
   std::vector<size_t> rowsShownAtWait;
   scan::ScanSetup setup;
@@ -617,12 +617,15 @@ TEST(ScanStop, DuringADigestEndsItThere) {
 // The index must give what a walk over the whole table gives, row for row.
 TEST(DigestIndex, GivesExactlyTheRowsOfALinearWalk) {
   std::mt19937 random(7);
-  std::vector<scan::DigestRow> table;
   const char* names[] = {"a.exe", "b.dll", "c.com", "a.EXE", ""};
   const char* sizes[] = {"1", "2", "68", "-1", "007", "default", "", "4294967295", "2147483647",
                          "0", "-0", "00", "-", "-2147483648"};
+  scan::DatabaseContent content;
   for (int i = 0; i < 300; ++i)
-    table.push_back({names[random() % 5], "n", "t", "d", sizes[random() % std::size(sizes)]});
+    content.digestDefinitions.push_back({"n", "t", {{names[random() % 5], sizes[random() % std::size(sizes)], "d"}}});
+  const scan::DefinitionDatabase database{scan::IniFile(scan::writeDatabase(content))};
+  const scan::DigestTable table = scan::loadDigestDefinitions(database, nullptr);
+  ASSERT_EQ(table.size(), 300u);
   const scan::DigestIndex index(table);
   std::vector<uint32_t> got;
   for (const char* name : names) {

@@ -53,8 +53,8 @@ struct ScanHarness {
   scan::ScanEngine engine{{files, processes, store, &history}, flags};
   scan::DatabaseContent content;
   scan::DefinitionDatabase database;
-  std::vector<scan::ProcessDefinitionRow> processTable;
-  std::vector<scan::DigestRow> digestTable;
+  scan::ProcessTable processTable;
+  scan::DigestTable digestTable;
   RecordingObserver observer;
   bool readAhead = false;  // the full scan's folders listed ahead on a thread
   int digestWorkers = 0;   // as the programs: one per logical processor

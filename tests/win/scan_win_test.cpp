@@ -252,8 +252,8 @@ TEST(ScanOnTheRealMachine, RegistryNamesWithSlashesReachTheRemedyWhole) {
   scan::ScanEngine engine({f.files, processes, f.store}, flags);
   scan::ScanSetup setup;
   setup.pathContext = scan::currentItemPathContext();
-  const std::vector<scan::ProcessDefinitionRow> processTable;
-  const std::vector<scan::DigestRow> digestTable;
+  const scan::ProcessTable processTable;
+  const scan::DigestTable digestTable;
   setup.database = &db;
   setup.processTable = &processTable;
   setup.digestTable = &digestTable;

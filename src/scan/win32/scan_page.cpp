@@ -164,15 +164,12 @@ void ScanPage::runScan(bool scanPathChecked) {
   // The tables are complete before the scan compares anything with them.
   const StartupDatabase& startup = context_.database();
   startup.waitUntilLoaded();
-  // The database as it is now: the start-up reading while the file is the
-  // same, else a new reading (an update replaced it).
+  // The database as it is now (an update may have replaced it): the start-up
+  // reading is not kept once the tables are built.
   win32::Win32FileSystem files;
-  std::shared_ptr<const DefinitionDatabase> database = startup.reading();
-  const std::string path = context_.databasePath();
-  if (!database || fileStamp(path) != startup.readingStamp())
-    database = std::make_shared<const DefinitionDatabase>(DefinitionDatabase::load(files, path));
+  const DefinitionDatabase database = DefinitionDatabase::load(files, context_.databasePath());
   ScanSetup setup;
-  setup.database = database.get();
+  setup.database = &database;
   setup.processTable = &startup.processes();
   setup.digestTable = &startup.digests();
   setup.pathContext = currentItemPathContext();

@@ -1,41 +1,40 @@
 #include "scan/win32/startup_database.h"
 
-#include "common/text.h"
 #include "platform/win32/win32_file_system.h"
 
 namespace scan {
-
-uint64_t fileStamp(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(text::widen(path).c_str(), GetFileExInfoStandard, &data)) return 0;
-  const uint64_t time = (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
-  const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-  return time * 1000003u ^ size;
-}
 
 bool StartupDatabase::startReading(const std::string& path, std::function<void()> prepare,
                                    std::function<void(const DefinitionDatabase&)> onRead) {
   return reader_.start([this, path, prepare = std::move(prepare), onRead = std::move(onRead)] {
     if (prepare) prepare();
-    const uint64_t stamp = fileStamp(path);
     win32::Win32FileSystem files;
     auto database = std::make_shared<const DefinitionDatabase>(DefinitionDatabase::load(files, path));
     database_ = database;
-    stamp_ = stamp;
     if (onRead) onRead(*database);
   });
 }
 
 bool StartupDatabase::startLoaders(const ItemPathContext& context) {
+  loadersRunning_ = 2;
   const bool processes = processLoader_.start([this, context] {
     reader_.wait(INFINITE);
     if (database_) processes_ = loadProcessDefinitions(*database_, context, &loaderFlags_);
+    loaderEnded();
   });
   const bool digests = digestLoader_.start([this] {
     reader_.wait(INFINITE);
     if (database_) digests_ = loadDigestDefinitions(*database_, &loaderFlags_);
+    loaderEnded();
   });
   return processes && digests;
+}
+
+// The tables keep their own texts; the reading (the file's text and its
+// index, several times the tables' size) is no longer needed once both are
+// built.
+void StartupDatabase::loaderEnded() {
+  if (loadersRunning_.fetch_sub(1, std::memory_order_acq_rel) == 1) database_.reset();
 }
 
 void StartupDatabase::waitUntilRead() const { reader_.wait(INFINITE); }

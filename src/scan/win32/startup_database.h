@@ -2,12 +2,14 @@
 // made at start-up, the process and digest tables built from it by two
 // loaders, and the texts of it that the pages show (count, version, last
 // update). The window owns one; a page that needs the database asks the
-// window context for it.
+// window context for it. The reading itself is let go once both tables are
+// built: the window holds only what it shows and scans with, and a scan reads
+// the file as it is then.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,10 +21,6 @@
 #include "ui/worker.h"
 
 namespace scan {
-
-// The size and last-write time of a file, to tell whether it changed (0
-// when it cannot be read).
-uint64_t fileStamp(const std::string& path);
 
 class StartupDatabase {
  public:
@@ -46,11 +44,8 @@ class StartupDatabase {
 
   // On a worker: returns once both tables are complete.
   void waitUntilLoaded() const;
-  // The reading, or nullptr; valid once waitUntilLoaded() returned.
-  std::shared_ptr<const DefinitionDatabase> reading() const { return database_; }
-  uint64_t readingStamp() const { return stamp_; }
-  const std::vector<ProcessDefinitionRow>& processes() const { return processes_; }
-  const std::vector<DigestRow>& digests() const { return digests_; }
+  const ProcessTable& processes() const { return processes_; }
+  const DigestTable& digests() const { return digests_; }
 
   // The texts, on the window's thread; a change is announced to the listener.
   const Texts& texts() const { return texts_; }
@@ -65,10 +60,13 @@ class StartupDatabase {
   bool waitForWorkers(uint32_t ms) const;
 
  private:
+  // Ends a loader's work: the last of the two lets the reading go.
+  void loaderEnded();
+
   std::shared_ptr<const DefinitionDatabase> database_;
-  uint64_t stamp_ = 0;  // the file's size and time when it was read
-  std::vector<ProcessDefinitionRow> processes_;
-  std::vector<DigestRow> digests_;
+  std::atomic<int> loadersRunning_{0};
+  ProcessTable processes_;
+  DigestTable digests_;
   // Each table is written only by its loader and read only after the loader
   // has ended. The loaders have flags of their own: a Stop of the scan that
   // waits for them stops the scan, not them.

@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
   context.windowsFolder = "C:\\WINDOWS\\";
   size_t processRows = 0, digestRows = 0, detectionRows = 0, items = 0;
   const double process = seconds([&] { processRows = scan::loadProcessDefinitions(db, context, nullptr).size(); });
-  std::vector<scan::DigestRow> digestTable;
+  scan::DigestTable digestTable;
   const double digest = seconds([&] { digestTable = scan::loadDigestDefinitions(db, nullptr); });
   digestRows = digestTable.size();
   const double index = seconds([&] { scan::DigestIndex built(digestTable); });
-  const double freed = seconds([&] { std::vector<scan::DigestRow>().swap(digestTable); });
+  const double freed = seconds([&] { scan::DigestTable gone = std::move(digestTable); });
   const double detection = seconds([&] { detectionRows = agent::loadDetectionTable(db, context).size(); });
   const double walk = seconds([&] {
     for (int i = 1, n = db.definitionCount(); i <= n; ++i) {
