@@ -79,6 +79,14 @@ HBRUSH labelBrush() {
   return brush;
 }
 
+// Whether the control shows on the page: the frame's show on every page.
+bool shownOn(Page page, int id) {
+  const auto frame = frameControls();
+  const auto shown = pageControls(page);
+  return std::find(frame.begin(), frame.end(), id) != frame.end() ||
+         std::find(shown.begin(), shown.end(), id) != shown.end();
+}
+
 struct ListSetUp {
   int id;
   DWORD styles;
@@ -209,27 +217,34 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   context_.serverUrl = serverUrlFrom(
       store_.readString(keys::kRoot, keys::kMain, "ServerUrl", keys::kDefault));
 
+  // Only what the first page shows is made before the window appears; the
+  // rest follows its first paint (onFinishStartUp).
   layOutControls();
-  loadSkin();
-  setUpLists();
+  loadSkin(true);
   informationPage_->fill();
-  optionsPage_->load();
-  toolsPages_->activeX.loadKillbitList();
   header_.make(w, kHeaderBitmap, kHeaderWidth, kHeaderHeight);
   pagePicture_.make(w, pageBackground(page_), kPageWidth, kPageHeight);
   showPageControls(page_);
-  setUpFrame();
-  notices_->hitCounter(update::kRunCounterPath);
-
-  // The tray icon and the table loaders follow once the window has shown
-  // and painted itself (adding the icon alone takes a fifth of a second
-  // under Wine).
+  // Posted before the window has its title: whatever is posted to the
+  // window found by its title comes after it.
   PostMessageW(w, kFinishStartUp, 0, 0);
+  setUpFrame();
   return TRUE;
 }
 
+// Once the window has shown and painted itself: the other pages' faces and
+// lists, the options (the start-with-Windows box asks the Task Scheduler),
+// the database reading, the tray icon (a fifth of a second under Wine) and
+// the table loaders. It runs before any command posted to the window, so a
+// tab, a box or a tray command always finds the page set up.
 INT_PTR MainWindow::onFinishStartUp(WPARAM, LPARAM) {
   UpdateWindow(window());
+  loadSkin(false);
+  setUpLists();
+  informationPage_->startReadingDatabase();
+  optionsPage_->load();
+  toolsPages_->activeX.loadKillbitList();
+  notices_->hitCounter(update::kRunCounterPath);
   if (!addTrayIcon()) return 0;
   if (optionsPage_->options().flag(settings::Option::RealTimeMsg) == 1) notices_->poll();
   startTableLoaders();
@@ -270,9 +285,10 @@ void MainWindow::layOutControls() {
   }
 }
 
-void MainWindow::loadSkin() {
+void MainWindow::loadSkin(bool shownFirst) {
   for (const ButtonSkin& skin : buttonSkins())
-    context_.buttons[skin.id].loadBitmaps(skin.normal, skin.pressed, skin.hover);
+    if (shownOn(page_, skin.id) == shownFirst)
+      context_.buttons[skin.id].loadBitmaps(skin.normal, skin.pressed, skin.hover);
 }
 
 void MainWindow::setUpLists() {
@@ -427,11 +443,8 @@ bool MainWindow::switchPage(Page page) {
 
 void MainWindow::showPageControls(Page page) {
   HWND w = window();
-  const auto shown = pageControls(page);
-  for (int id : allPageControls()) {
-    const bool show = std::find(shown.begin(), shown.end(), id) != shown.end();
-    if (HWND control = GetDlgItem(w, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-  }
+  for (int id : allPageControls())
+    if (HWND control = GetDlgItem(w, id)) ShowWindow(control, shownOn(page, id) ? SW_SHOW : SW_HIDE);
   informationPage_->setShown(page == Page::Information);
   if (isToolsPage(page)) {
     const ControlPlace h = headingPlace(page);

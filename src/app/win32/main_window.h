@@ -111,7 +111,8 @@ class MainWindow final : public ui::Dialog {
   // The start-up steps.
   bool takeSingleInstance();
   void layOutControls();
-  void loadSkin();
+  // The faces of the buttons the first page shows, or of all the others.
+  void loadSkin(bool shownFirst);
   void setUpLists();
   void setUpFrame();
   bool addTrayIcon();
