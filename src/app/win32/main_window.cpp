@@ -219,8 +219,7 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
 
   // Only what the first page shows is made before the window appears; the
   // rest follows its first paint (onFinishStartUp).
-  layOutControls();
-  loadSkin(true);
+  setUpControls(true);
   informationPage_->fill();
   header_.make(w, kHeaderBitmap, kHeaderWidth, kHeaderHeight);
   pagePicture_.make(w, pageBackground(page_), kPageWidth, kPageHeight);
@@ -232,14 +231,14 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   return TRUE;
 }
 
-// Once the window has shown and painted itself: the other pages' faces and
-// lists, the options (the start-with-Windows box asks the Task Scheduler),
+// Once the window has shown and painted itself: the other pages' controls
+// (places, faces) and lists, the options (the start-with-Windows box asks the Task Scheduler),
 // the database reading, the tray icon (a fifth of a second under Wine) and
 // the table loaders. It runs before any command posted to the window, so a
 // tab, a box or a tray command always finds the page set up.
 INT_PTR MainWindow::onFinishStartUp(WPARAM, LPARAM) {
   UpdateWindow(window());
-  loadSkin(false);
+  setUpControls(false);
   setUpLists();
   informationPage_->startReadingDatabase();
   optionsPage_->load();
@@ -272,23 +271,25 @@ bool MainWindow::takeSingleInstance() {
   }
 }
 
-void MainWindow::layOutControls() {
+void MainWindow::setUpControls(bool shownFirst) {
   HWND w = window();
+  const auto skins = buttonSkins();
+  const auto skinned = [&](int id) {
+    return std::any_of(skins.begin(), skins.end(), [id](const ButtonSkin& skin) { return skin.id == id; });
+  };
+  // A skinned button is placed with its face below.
   for (const ControlPlace& p : controlPlaces())
-    if (HWND control = GetDlgItem(w, p.id)) MoveWindow(control, p.x, p.y, p.width, p.height, FALSE);
-  for (const ButtonSkin& skin : buttonSkins()) {
+    if (shownOn(page_, p.id) == shownFirst && !skinned(p.id))
+      if (HWND control = GetDlgItem(w, p.id)) MoveWindow(control, p.x, p.y, p.width, p.height, FALSE);
+  for (const ButtonSkin& skin : skins) {
+    if (shownOn(page_, skin.id) != shownFirst) continue;
     ui::HoverButton& button = context_.buttons[skin.id];
     if (!button.attach(w, skin.id)) continue;
     const ControlPlace p = *placeOf(skin.id);
     button.setFaceRect(p.x, p.y, p.x + p.width, p.y + p.height);
     button.setToolTipText(skin.toolTip);
+    button.loadBitmaps(skin.normal, skin.pressed, skin.hover);
   }
-}
-
-void MainWindow::loadSkin(bool shownFirst) {
-  for (const ButtonSkin& skin : buttonSkins())
-    if (shownOn(page_, skin.id) == shownFirst)
-      context_.buttons[skin.id].loadBitmaps(skin.normal, skin.pressed, skin.hover);
 }
 
 void MainWindow::setUpLists() {
