@@ -130,6 +130,7 @@ MainWindow::MainWindow(std::string commandLine) : historyLog_(history::historyDa
     tray_.setTip(trayTipText(database_.texts().version, database_.texts().lastUpdate));
   });
   context_.killbitListArrived = [this] { toolsPages_->activeX.loadKillbitList(); };
+  makeFirst([this](int id) { return shownOn(page_, id); });
   scanPage_ = std::make_unique<scan::ScanPage>(context_);
   informationPage_ = std::make_unique<update::InformationPage>(context_);
   toolsPages_ = std::make_unique<tools::ToolsPages>(context_);
@@ -232,19 +233,25 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
 }
 
 // Once the window has shown and painted itself: the other pages' controls
-// (places, faces) and lists, the options (the start-with-Windows box asks the Task Scheduler),
-// the database reading, the tray icon (a fifth of a second under Wine) and
-// the table loaders. It runs before any command posted to the window, so a
-// tab, a box or a tray command always finds the page set up.
+// (made, placed, skinned) and lists, the options (the start-with-Windows box
+// asks the Task Scheduler), the tray icon (a fifth of a second under Wine),
+// and last the workers: the database reading (a large database keeps a
+// processor busy for a good part of a second), the run counter and the table
+// loaders. It runs before any command posted to the window, so a tab, a box
+// or a tray command always finds its page set up and the tables loading.
 INT_PTR MainWindow::onFinishStartUp(WPARAM, LPARAM) {
   UpdateWindow(window());
+  createLaterControls();
+  context_.showHeldTexts();
   setUpControls(false);
+  showPageControls(page_);
   setUpLists();
-  informationPage_->startReadingDatabase();
   optionsPage_->load();
   toolsPages_->activeX.loadKillbitList();
+  const bool trayIcon = addTrayIcon();
+  informationPage_->startReadingDatabase();
   notices_->hitCounter(update::kRunCounterPath);
-  if (!addTrayIcon()) return 0;
+  if (!trayIcon) return 0;
   if (optionsPage_->options().flag(settings::Option::RealTimeMsg) == 1) notices_->poll();
   startTableLoaders();
   return 0;
