@@ -28,29 +28,31 @@ Dialog::~Dialog() {
 
 HWND Dialog::createModeless(int templateId, HWND parent) {
   ended_ = false;
+  later_.clear();
   HINSTANCE module = GetModuleHandleW(nullptr);
   if (makeFirst_)
-    if (HWND made = createFromTemplate(module, templateId, parent)) return made;
+    if (const auto parsed = readTemplate(module, templateId)) {
+      const std::vector<uint8_t> first = parsed->keeping([this](const DialogItem& item) {
+        if (makeFirst_(static_cast<int>(item.id))) return true;
+        later_.push_back(item);
+        return false;
+      });
+      HWND made = CreateDialogIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(first.data()), parent,
+                                             dialogProc, reinterpret_cast<LPARAM>(this));
+      if (!made) later_.clear();
+      return made;
+    }
   return CreateDialogParamW(module, MAKEINTRESOURCEW(templateId), parent, dialogProc, reinterpret_cast<LPARAM>(this));
 }
 
-// The window with only the controls makeFirst_ names; nullptr when the
-// template cannot be read as an extended one.
-HWND Dialog::createFromTemplate(HINSTANCE module, int templateId, HWND parent) {
+// nullopt when the template cannot be read as an extended one: the window is
+// then made with every control.
+std::optional<DialogTemplate> Dialog::readTemplate(HINSTANCE module, int templateId) {
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
   HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
   const auto* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
-  if (!bytes) return nullptr;
-  const auto parsed = DialogTemplate::parse({bytes, SizeofResource(module, found)});
-  if (!parsed) return nullptr;
-  later_.clear();
-  const std::vector<uint8_t> first = parsed->keeping([this](const DialogItem& item) {
-    if (makeFirst_(static_cast<int>(item.id))) return true;
-    later_.push_back(item);
-    return false;
-  });
-  return CreateDialogIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(first.data()), parent, dialogProc,
-                                    reinterpret_cast<LPARAM>(this));
+  if (!bytes) return std::nullopt;
+  return DialogTemplate::parse({bytes, SizeofResource(module, found)});
 }
 
 // As the dialog manager makes a control, but hidden: the window shows it when

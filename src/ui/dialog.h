@@ -96,7 +96,7 @@ class Dialog {
   // What every dialog does before its table; true when the message is done.
   static bool handleShared(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
 
-  HWND createFromTemplate(HINSTANCE module, int templateId, HWND parent);
+  static std::optional<DialogTemplate> readTemplate(HINSTANCE module, int templateId);
 
   HWND window_ = nullptr;
   std::function<bool(int)> makeFirst_;
