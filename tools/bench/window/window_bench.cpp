@@ -336,8 +336,10 @@ void full(int count, const std::wstring& torvane, const std::wstring& tvscan, co
   const Shown shown = waitShown(child, kTorvaneTitle);
   HWND w = shown.window;
   post(w, kTabScan);
-  HWND box = GetDlgItem(w, kScanPathBox);
-  if (!box) fail("the window has no control %d", kScanPathBox);
+  // The other pages' controls are made after the window's first paint.
+  HWND box = nullptr;
+  for (const double from = nowMs(); !(box = GetDlgItem(w, kScanPathBox)); Sleep(kStartPollMs))
+    if (nowMs() - from > kStartTimeoutMs) fail("the window has no control %d", kScanPathBox);
   SendMessageW(box, BM_CLICK, 0, 0);
   if (SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED) fail("box %d is not checked after a click", kScanPathBox);
   // A quick scan waits for both start-up tables: after its message they are loaded.
