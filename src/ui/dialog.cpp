@@ -28,8 +28,50 @@ Dialog::~Dialog() {
 
 HWND Dialog::createModeless(int templateId, HWND parent) {
   ended_ = false;
-  return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), parent,
-                            dialogProc, reinterpret_cast<LPARAM>(this));
+  later_.clear();
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  if (makeFirst_)
+    if (const auto parsed = readTemplate(module, templateId)) {
+      const std::vector<uint8_t> first = parsed->keeping([this](const DialogItem& item) {
+        if (makeFirst_(static_cast<int>(item.id))) return true;
+        later_.push_back(item);
+        return false;
+      });
+      HWND made = CreateDialogIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(first.data()), parent,
+                                             dialogProc, reinterpret_cast<LPARAM>(this));
+      if (!made) later_.clear();
+      return made;
+    }
+  return CreateDialogParamW(module, MAKEINTRESOURCEW(templateId), parent, dialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+// nullopt when the template cannot be read as an extended one: the window is
+// then made with every control.
+std::optional<DialogTemplate> Dialog::readTemplate(HINSTANCE module, int templateId) {
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));  // RT_DIALOG
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const auto* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+  if (!bytes) return std::nullopt;
+  return DialogTemplate::parse({bytes, SizeofResource(module, found)});
+}
+
+// As the dialog manager makes a control, but hidden: the window shows it when
+// its time comes.
+void Dialog::createLaterControls() {
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  const auto font = static_cast<WPARAM>(SendMessageW(window_, WM_GETFONT, 0, 0));
+  for (const DialogItem& item : later_) {
+    RECT units{item.x, item.y, item.cx, item.cy};  // each field maps on its own
+    MapDialogRect(window_, &units);
+    const auto* className = reinterpret_cast<const wchar_t*>(item.className.c_str());
+    const auto* title = reinterpret_cast<const wchar_t*>(item.title.c_str());
+    HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, className, title,
+                                   (item.style | WS_CHILD) & ~WS_VISIBLE, units.left, units.top, units.right,
+                                   units.bottom, window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)),
+                                   module, nullptr);
+    if (control && font) SendMessageW(control, WM_SETFONT, font, FALSE);
+  }
+  later_.clear();
 }
 
 INT_PTR Dialog::runModal(int templateId, HWND owner) {

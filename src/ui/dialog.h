@@ -19,8 +19,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <span>
+#include <vector>
+
+#include "ui/dialog_template.h"
 
 namespace ui {
 
@@ -41,7 +45,8 @@ class Dialog {
   Dialog& operator=(const Dialog&) = delete;
 
   // Creates the window from dialog template `templateId` of this module,
-  // without showing it (unless the template says WS_VISIBLE).
+  // without showing it (unless the template says WS_VISIBLE). After
+  // makeFirst, only the controls it names are made here.
   HWND createModeless(int templateId, HWND parent = nullptr);
   HWND window() const { return window_; }
 
@@ -67,6 +72,14 @@ class Dialog {
   static bool preTranslate(MSG& msg);
 
  protected:
+  // From now on the window is made with only the controls `first` names (by
+  // control id); createLaterControls makes the others.
+  void makeFirst(std::function<bool(int controlId)> first) { makeFirst_ = std::move(first); }
+  // Makes the controls makeFirst left out, as the template describes them
+  // but hidden, with the window's font (an item's creation data, which no
+  // template of this program has, is not passed on).
+  void createLaterControls();
+
   virtual std::span<const Entry> messageTable() const = 0;
   // A message the table cannot name (a registered one): true when handled,
   // with its result.
@@ -83,7 +96,11 @@ class Dialog {
   // What every dialog does before its table; true when the message is done.
   static bool handleShared(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);
 
+  static std::optional<DialogTemplate> readTemplate(HINSTANCE module, int templateId);
+
   HWND window_ = nullptr;
+  std::function<bool(int)> makeFirst_;
+  std::vector<DialogItem> later_;
   bool modal_ = false;
   bool ended_ = false;
   INT_PTR result_ = 0;

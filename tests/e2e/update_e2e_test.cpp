@@ -125,10 +125,13 @@ class UpdateProgram : public ::testing::Test {
     testing_support::writeFile(folder_.file("torvane.ini"), kLocalDatabase);
     testing_support::writeFile(folder_.file("torvane_killbit.ini"), "[TotalCount]\r\nCount=0\r\n");
   }
+  // The window once it waits for input: the other pages' controls and the
+  // options are set up after its first paint.
   HWND start(Program& program) {
     EXPECT_TRUE(program.start(programExe_, ""));
     HWND window = nullptr;
     EXPECT_TRUE(waitFor([&] { return (window = windowOf(program.id(), kTitle)) != nullptr; }, 30000));
+    EXPECT_TRUE(program.waitForInputIdle(30000));
     return window;
   }
   // The text of the next message box of the window, answered with `answer`.

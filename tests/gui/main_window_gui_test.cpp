@@ -30,6 +30,7 @@
 #include "support/remote_window.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
+#include "ui/dialog_template.h"
 #include "ui/shell_texts.h"
 #include "update/win32/development_mark.h"
 #include "update/win32/signature_check.h"
@@ -154,6 +155,41 @@ TEST_F(MainWindowGui, FrameControlsAndTheInformationPage) {
   EXPECT_EQ(window_->commandChecked(cmd::kFullScan), true);
   EXPECT_EQ(window_->commandChecked(cmd::kQuickScan), false);
   shot("main_information");
+}
+
+// The window is made with the first page's controls only; the others, as
+// the template describes them and in the window's font, follow its first
+// paint, before a command posted to the window.
+TEST_F(MainWindowGui, OtherPagesControlsFollowTheFirstPaint) {
+  window_ = std::make_unique<app::MainWindow>("");
+  HWND w = window_->create();
+  ASSERT_NE(w, nullptr);
+  for (int id : shell::frameControls()) EXPECT_NE(GetDlgItem(w, id), nullptr) << id;
+  for (int id : shell::pageControls(Page::Information)) EXPECT_NE(GetDlgItem(w, id), nullptr) << id;
+  for (int id : {1021, 1025, 1055, 1026}) EXPECT_EQ(GetDlgItem(w, id), nullptr) << id;
+  PostMessageW(w, WM_COMMAND, cmd::kTabScan, 0);
+  gui::pump(300);
+  EXPECT_EQ(window_->page(), Page::Scan);
+
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(app::kMainDialog), MAKEINTRESOURCEW(5));
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+  const auto parsed = ui::DialogTemplate::parse({bytes, SizeofResource(module, found)});
+  ASSERT_TRUE(parsed);
+  const auto font = SendMessageW(w, WM_GETFONT, 0, 0);
+  for (const ui::DialogItem& item : parsed->items()) {
+    HWND control = GetDlgItem(w, static_cast<int>(item.id));
+    ASSERT_NE(control, nullptr) << item.id;
+    wchar_t className[64] = L"";
+    GetClassNameW(control, className, 64);
+    EXPECT_EQ(lstrcmpiW(className, reinterpret_cast<const wchar_t*>(item.className.c_str())), 0) << item.id;
+    const LONG_PTR kept = WS_BORDER | WS_TABSTOP;
+    EXPECT_EQ(GetWindowLongPtrW(control, GWL_STYLE) & kept, static_cast<LONG_PTR>(item.style) & kept) << item.id;
+    EXPECT_EQ(SendMessageW(control, WM_GETFONT, 0, 0), font) << item.id;
+  }
+  EXPECT_EQ(gui::controlText(w, 1055), "프로그램 및 DB 자동 업데이트");
+  EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Scan)));
 }
 
 TEST_F(MainWindowGui, PageSwitchesShowTheirControlsAndTheBusyRuleRefuses) {

@@ -79,6 +79,14 @@ HBRUSH labelBrush() {
   return brush;
 }
 
+// Whether the control shows on the page: the frame's show on every page.
+bool shownOn(Page page, int id) {
+  const auto frame = frameControls();
+  const auto shown = pageControls(page);
+  return std::find(frame.begin(), frame.end(), id) != frame.end() ||
+         std::find(shown.begin(), shown.end(), id) != shown.end();
+}
+
 struct ListSetUp {
   int id;
   DWORD styles;
@@ -122,6 +130,7 @@ MainWindow::MainWindow(std::string commandLine) : historyLog_(history::historyDa
     tray_.setTip(trayTipText(database_.texts().version, database_.texts().lastUpdate));
   });
   context_.killbitListArrived = [this] { toolsPages_->activeX.loadKillbitList(); };
+  makeFirst([this](int id) { return shownOn(page_, id); });
   scanPage_ = std::make_unique<scan::ScanPage>(context_);
   informationPage_ = std::make_unique<update::InformationPage>(context_);
   toolsPages_ = std::make_unique<tools::ToolsPages>(context_);
@@ -209,28 +218,40 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   context_.serverUrl = serverUrlFrom(
       store_.readString(keys::kRoot, keys::kMain, "ServerUrl", keys::kDefault));
 
-  layOutControls();
-  loadSkin();
-  setUpLists();
+  // Only what the first page shows is made before the window appears; the
+  // rest follows its first paint (onFinishStartUp).
+  setUpControls(true);
   informationPage_->fill();
-  optionsPage_->load();
-  toolsPages_->activeX.loadKillbitList();
   header_.make(w, kHeaderBitmap, kHeaderWidth, kHeaderHeight);
   pagePicture_.make(w, pageBackground(page_), kPageWidth, kPageHeight);
   showPageControls(page_);
-  setUpFrame();
-  notices_->hitCounter(update::kRunCounterPath);
-
-  // The tray icon and the table loaders follow once the window has shown
-  // and painted itself (adding the icon alone takes a fifth of a second
-  // under Wine).
+  // Posted before the window has its title: whatever is posted to the
+  // window found by its title comes after it.
   PostMessageW(w, kFinishStartUp, 0, 0);
+  setUpFrame();
   return TRUE;
 }
 
+// Once the window has shown and painted itself: the other pages' controls
+// (made, placed, skinned) and lists, the options (the start-with-Windows box
+// asks the Task Scheduler), the tray icon (a fifth of a second under Wine),
+// and last the workers: the database reading (a large database keeps a
+// processor busy for a good part of a second), the run counter and the table
+// loaders. It runs before any command posted to the window, so a tab, a box
+// or a tray command always finds its page set up and the tables loading.
 INT_PTR MainWindow::onFinishStartUp(WPARAM, LPARAM) {
   UpdateWindow(window());
-  if (!addTrayIcon()) return 0;
+  createLaterControls();
+  context_.showHeldTexts();
+  setUpControls(false);
+  showPageControls(page_);
+  setUpLists();
+  optionsPage_->load();
+  toolsPages_->activeX.loadKillbitList();
+  const bool trayIcon = addTrayIcon();
+  informationPage_->startReadingDatabase();
+  notices_->hitCounter(update::kRunCounterPath);
+  if (!trayIcon) return 0;
   if (optionsPage_->options().flag(settings::Option::RealTimeMsg) == 1) notices_->poll();
   startTableLoaders();
   return 0;
@@ -257,22 +278,25 @@ bool MainWindow::takeSingleInstance() {
   }
 }
 
-void MainWindow::layOutControls() {
+void MainWindow::setUpControls(bool shownFirst) {
   HWND w = window();
+  const auto skins = buttonSkins();
+  const auto skinned = [&](int id) {
+    return std::any_of(skins.begin(), skins.end(), [id](const ButtonSkin& skin) { return skin.id == id; });
+  };
+  // A skinned button is placed with its face below.
   for (const ControlPlace& p : controlPlaces())
-    if (HWND control = GetDlgItem(w, p.id)) MoveWindow(control, p.x, p.y, p.width, p.height, FALSE);
-  for (const ButtonSkin& skin : buttonSkins()) {
+    if (shownOn(page_, p.id) == shownFirst && !skinned(p.id))
+      if (HWND control = GetDlgItem(w, p.id)) MoveWindow(control, p.x, p.y, p.width, p.height, FALSE);
+  for (const ButtonSkin& skin : skins) {
+    if (shownOn(page_, skin.id) != shownFirst) continue;
     ui::HoverButton& button = context_.buttons[skin.id];
     if (!button.attach(w, skin.id)) continue;
     const ControlPlace p = *placeOf(skin.id);
     button.setFaceRect(p.x, p.y, p.x + p.width, p.y + p.height);
     button.setToolTipText(skin.toolTip);
+    button.loadBitmaps(skin.normal, skin.pressed, skin.hover);
   }
-}
-
-void MainWindow::loadSkin() {
-  for (const ButtonSkin& skin : buttonSkins())
-    context_.buttons[skin.id].loadBitmaps(skin.normal, skin.pressed, skin.hover);
 }
 
 void MainWindow::setUpLists() {
@@ -427,11 +451,8 @@ bool MainWindow::switchPage(Page page) {
 
 void MainWindow::showPageControls(Page page) {
   HWND w = window();
-  const auto shown = pageControls(page);
-  for (int id : allPageControls()) {
-    const bool show = std::find(shown.begin(), shown.end(), id) != shown.end();
-    if (HWND control = GetDlgItem(w, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-  }
+  for (int id : allPageControls())
+    if (HWND control = GetDlgItem(w, id)) ShowWindow(control, shownOn(page, id) ? SW_SHOW : SW_HIDE);
   informationPage_->setShown(page == Page::Information);
   if (isToolsPage(page)) {
     const ControlPlace h = headingPlace(page);

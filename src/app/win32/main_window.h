@@ -110,8 +110,9 @@ class MainWindow final : public ui::Dialog {
 
   // The start-up steps.
   bool takeSingleInstance();
-  void layOutControls();
-  void loadSkin();
+  // Places the controls the first page shows, with the buttons' faces and
+  // tooltips, or all the others (hidden until their page shows).
+  void setUpControls(bool shownFirst);
   void setUpLists();
   void setUpFrame();
   bool addTrayIcon();

@@ -67,7 +67,10 @@ class WindowContext {
   std::map<int, ui::HoverButton> buttons;  // every hover button, by id
 
   ui::CheckListView& list(int id) { return lists[id]; }
+  // A control not made yet (the window makes the other pages' controls
+  // after its first paint) gets its text when showHeldTexts runs.
   void setText(int id, const std::string& text) const;
+  void showHeldTexts() const;
   std::string databasePath() const { return programFolder + scan::kDatabaseFileName; }
 
   // Provided by the window.
@@ -76,6 +79,9 @@ class WindowContext {
   std::function<Page()> currentPage;
   std::function<void()> closeProgram;  // as the cancel command
   std::function<void()> killbitListArrived;  // fetched at start-up after the page read none
+
+ private:
+  mutable std::map<int, std::string> heldTexts_;
 };
 
 // A page (or subsystem) of the main window: its slice of the command table,

@@ -79,7 +79,9 @@ void InformationPage::fill() {
   c.systemFolder = win32::systemFolder();
   c.setText(1003, systemFolderLabel(withoutTrailingBackslash(c.systemFolder)));
 
-  readDatabase();
+  c.setText(1019, definitionCountLabel(""));
+  c.setText(1004, versionLabel(""));
+  c.setText(1005, lastUpdateLabel(""));
 
   onEnter();
   c.setText(1007, kDeveloperLabel);
@@ -95,11 +97,8 @@ void InformationPage::fill() {
 // Missing data files are fetched and the database (a large one takes a good
 // part of a second) is read on a worker; its values reach the labels when it
 // is read, and the table loaders start from it.
-void InformationPage::readDatabase() {
+void InformationPage::startReadingDatabase() {
   shell::WindowContext& c = context_;
-  c.setText(1019, definitionCountLabel(""));
-  c.setText(1004, versionLabel(""));
-  c.setText(1005, lastUpdateLabel(""));
   const bool started = c.database().startReading(
       c.databasePath(),
       [&c] {

@@ -16,9 +16,13 @@ class InformationPage final : public shell::WindowPage {
   explicit InformationPage(shell::WindowContext& context) : context_(context) {}
 
   // Fills every label of the page (and labels 1017 and 1019 of the scan
-  // page) and stores the facts the other pieces read on the context. The
-  // database read here is kept for the start-up loaders.
+  // page; the database's labels still empty) and stores the facts the other
+  // pieces read on the context.
   void fill();
+  // Starts reading the database on a worker: its count, version and date
+  // fill their labels when it is read, and it is kept for the start-up
+  // loaders. Ends the program when no worker can start.
+  void startReadingDatabase();
   // The entry text: the last scan.
   void onEnter() override;
   // The page is shown or another page is: the development-build mark
@@ -27,7 +31,6 @@ class InformationPage final : public shell::WindowPage {
 
  private:
   void showDevelopmentBuildMark();
-  void readDatabase();
   static void showDatabaseTexts(shell::WindowContext& context, const scan::StartupDatabase::Texts& texts);
 
   shell::WindowContext& context_;

@@ -37,6 +37,7 @@ constexpr wchar_t kMainKey[] = L"SOFTWARE\\Torvane_KOR";
 constexpr int kTabScan = 1012;
 constexpr int kScanButton = 1021;
 constexpr int kScanPathBox = 1076;
+constexpr int kScanLocationApply = 1082;
 constexpr int kChooseQuickScan = 32771;
 constexpr int kChooseFullScan = 32772;
 constexpr int kTrayExit = 32776;
@@ -336,9 +337,18 @@ void full(int count, const std::wstring& torvane, const std::wstring& tvscan, co
   const Shown shown = waitShown(child, kTorvaneTitle);
   HWND w = shown.window;
   post(w, kTabScan);
-  HWND box = GetDlgItem(w, kScanPathBox);
-  if (!box) fail("the window has no control %d", kScanPathBox);
-  SendMessageW(box, BM_CLICK, 0, 0);
+  // The other pages' controls are made after the window's first paint.
+  HWND box = nullptr;
+  for (const double from = nowMs(); !(box = GetDlgItem(w, kScanPathBox)); Sleep(kStartPollMs))
+    if (nowMs() - from > kStartTimeoutMs) fail("the window has no control %d", kScanPathBox);
+  // Switched on, the box asks for the location in a dialog of its own: its
+  // Apply keeps the location shown, the one set above.
+  PostMessageW(box, BM_CLICK, 0, 0);
+  HWND locationDialog = waitMessageBox(child, w, nowMs());
+  PostMessageW(locationDialog, WM_COMMAND, MAKEWPARAM(kScanLocationApply, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(locationDialog, kScanLocationApply)));
+  for (const double from = nowMs(); IsWindow(locationDialog); Sleep(5))
+    if (nowMs() - from > 10000) fail("the scan-location dialog did not close");
   if (SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED) fail("box %d is not checked after a click", kScanPathBox);
   // A quick scan waits for both start-up tables: after its message they are loaded.
   post(w, kChooseQuickScan);
