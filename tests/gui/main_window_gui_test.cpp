@@ -140,6 +140,9 @@ TEST_F(MainWindowGui, FrameControlsAndTheInformationPage) {
 
   EXPECT_EQ(window_->page(), Page::Information);
   EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Information)));
+  // The database's texts come from the start-up reading, on a worker that
+  // first makes sure the definition files are there (from the server).
+  EXPECT_TRUE(gui::pumpUntil([&] { return !window_->context().database().texts().count.empty(); }, 60000));
   EXPECT_EQ(gui::controlText(w, 1004), "DB버전 : GUI 시험 데이터베이스 (2026.12.11)");
   EXPECT_EQ(gui::controlText(w, 1005), "마지막 DB 업데이트 일자 :2026-12-11");
   EXPECT_EQ(gui::controlText(w, 1006), "검사가 한번도 실행되지 않았습니다.");
@@ -190,6 +193,24 @@ TEST_F(MainWindowGui, OtherPagesControlsFollowTheFirstPaint) {
   }
   EXPECT_EQ(gui::controlText(w, 1055), "프로그램 및 DB 자동 업데이트");
   EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Scan)));
+}
+
+// The start-up after the first paint runs in slices, the window answering
+// between them; a command sent before the last slice finishes it first.
+TEST_F(MainWindowGui, ACommandSentDuringTheStartUpFindsEveryPageSetUp) {
+  window_ = std::make_unique<app::MainWindow>("");
+  HWND w = window_->create();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetDlgItem(w, 1025), nullptr);
+  SendMessageW(w, WM_COMMAND, cmd::kTabScan, 0);
+  EXPECT_EQ(window_->page(), Page::Scan);
+  EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Scan)));
+  for (int id : {1025, 1032, 1051}) {
+    HWND list = GetDlgItem(w, id);
+    ASSERT_NE(list, nullptr) << id;
+    EXPECT_GT(Header_GetItemCount(ListView_GetHeader(list)), 0) << id;
+  }
+  EXPECT_EQ(gui::controlText(w, 1055), "프로그램 및 DB 자동 업데이트");
 }
 
 TEST_F(MainWindowGui, PageSwitchesShowTheirControlsAndTheBusyRuleRefuses) {

@@ -110,6 +110,12 @@ const std::vector<ListSetUp>& listSetUps() {
   return lists;
 }
 
+void setUpList(HWND window, ui::CheckListView& list, const ListSetUp& setUp) {
+  if (!list.attach(window, setUp.id)) return;
+  list.setUp(setUp.styles, setUp.columns);
+  if (setUp.headerBox) list.initHeaderCheckBox();
+}
+
 }  // namespace
 
 MainWindow::MainWindow(std::string commandLine) : historyLog_(history::historyDatabasePath()) {
@@ -182,7 +188,7 @@ std::span<const ui::Dialog::Entry> MainWindow::messageTable() const {
       {kTrayCallback, 0, &bind<W, &W::onTrayCallback>},
       {kAgentAlert, 0, &bind<W, &W::onAgentAlert>},
       {kUiQueueMessage, 0, &bind<W, &W::onUiQueue>},
-      {kFinishStartUp, 0, &bind<W, &W::onFinishStartUp>},
+      {kStartUpSlice, 0, &bind<W, &W::onStartUpSlice>},
       {WM_NOTIFY, kProcessList, &bind<W, &W::onListClick>},
       {WM_NOTIFY, kActiveXList, &bind<W, &W::onActiveXListNotify>},
   };
@@ -219,15 +225,16 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
       store_.readString(keys::kRoot, keys::kMain, "ServerUrl", keys::kDefault));
 
   // Only what the first page shows is made before the window appears; the
-  // rest follows its first paint (onFinishStartUp).
+  // rest follows its first paint (planStartUp).
   setUpControls(true);
   informationPage_->fill();
   header_.make(w, kHeaderBitmap, kHeaderWidth, kHeaderHeight);
   pagePicture_.make(w, pageBackground(page_), kPageWidth, kPageHeight);
   showPageControls(page_);
+  planStartUp();
   // Posted before the window has its title: whatever is posted to the
   // window found by its title comes after it.
-  PostMessageW(w, kFinishStartUp, 0, 0);
+  PostMessageW(w, kStartUpSlice, 0, 0);
   setUpFrame();
   return TRUE;
 }
@@ -237,24 +244,54 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
 // asks the Task Scheduler), the tray icon (a fifth of a second under Wine),
 // and last the workers: the database reading (a large database keeps a
 // processor busy for a good part of a second), the run counter and the table
-// loaders. It runs before any command posted to the window, so a tab, a box
-// or a tray command always finds its page set up and the tables loading.
-INT_PTR MainWindow::onFinishStartUp(WPARAM, LPARAM) {
-  UpdateWindow(window());
+// loaders. Each slice is short, and the window answers messages and input
+// between them. A command, a timer or a notification finishes the start-up
+// first, so it always finds every page set up and the tables loading.
+void MainWindow::planStartUp() {
+  startUpSlices_ = {[this] { UpdateWindow(window()); }, [this] { makeOtherControls(); }};
+  for (const ListSetUp& setUp : listSetUps())
+    startUpSlices_.push_back([this, &setUp] { setUpList(window(), context_.lists[setUp.id], setUp); });
+  startUpSlices_.push_back([this] { optionsPage_->load(); });
+  startUpSlices_.push_back([this] { toolsPages_->activeX.loadKillbitList(); });
+  startUpSlices_.push_back([this] { trayIconAdded_ = addTrayIcon(); });
+  startUpSlices_.push_back([this] { startWorkers(); });
+  startUpSlicesRun_ = 0;
+}
+
+INT_PTR MainWindow::onStartUpSlice(WPARAM, LPARAM) {
+  if (runStartUpSlice() && startUpSlicesRun_ < startUpSlices_.size())
+    PostMessageW(window(), kStartUpSlice, 0, 0);
+  return 0;
+}
+
+bool MainWindow::runStartUpSlice() {
+  // A slice that waits on another window (the tray icon, the Task Scheduler)
+  // answers messages sent meanwhile; they do not start the next slice.
+  if (inStartUpSlice_ || startUpSlicesRun_ >= startUpSlices_.size()) return false;
+  inStartUpSlice_ = true;
+  startUpSlices_[startUpSlicesRun_++]();
+  inStartUpSlice_ = false;
+  return true;
+}
+
+void MainWindow::finishStartUp() {
+  while (runStartUpSlice()) {
+  }
+}
+
+void MainWindow::makeOtherControls() {
   createLaterControls();
   context_.showHeldTexts();
   setUpControls(false);
   showPageControls(page_);
-  setUpLists();
-  optionsPage_->load();
-  toolsPages_->activeX.loadKillbitList();
-  const bool trayIcon = addTrayIcon();
+}
+
+void MainWindow::startWorkers() {
   informationPage_->startReadingDatabase();
   notices_->hitCounter(update::kRunCounterPath);
-  if (!trayIcon) return 0;
+  if (!trayIconAdded_) return;
   if (optionsPage_->options().flag(settings::Option::RealTimeMsg) == 1) notices_->poll();
   startTableLoaders();
-  return 0;
 }
 
 // Before any window of this instance exists, so a second start shows
@@ -299,15 +336,6 @@ void MainWindow::setUpControls(bool shownFirst) {
   }
 }
 
-void MainWindow::setUpLists() {
-  for (const ListSetUp& setUp : listSetUps()) {
-    ui::CheckListView& list = context_.lists[setUp.id];
-    if (!list.attach(window(), setUp.id)) continue;
-    list.setUp(setUp.styles, setUp.columns);
-    if (setUp.headerBox) list.initHeaderCheckBox();
-  }
-}
-
 void MainWindow::setUpFrame() {
   HWND w = window();
   SetWindowTextW(w, text::widen(kProductCaption).c_str());
@@ -338,6 +366,7 @@ void MainWindow::close() {
 }
 
 INT_PTR MainWindow::onDestroy(WPARAM, LPARAM) {
+  startUpSlicesRun_ = startUpSlices_.size();  // a closing window starts nothing more
   RemovePropW(window(), kOpenWindowProperty);
   tray_.remove();
   notices_->closePopup();
@@ -367,6 +396,7 @@ bool MainWindow::waitForWorkers(uint32_t ms) const {
 // ---- Commands ----------------------------------------------------------
 
 INT_PTR MainWindow::onCommand(WPARAM wParam, LPARAM) {
+  finishStartUp();
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
   // Menus (0), accelerators (1) and button clicks (BN_CLICKED is 0).
@@ -482,6 +512,7 @@ void MainWindow::openHomePage() { ui::openWebPage(context_.serverUrl + "/"); }
 // ---- Timers, drawing and the mouse ---------------------------------------
 
 INT_PTR MainWindow::onTimer(WPARAM wParam, LPARAM) {
+  finishStartUp();
   if (wParam == kBootTimer) {
     if (context_.commandLine == "boot") {
       showWindow(false);
@@ -556,15 +587,18 @@ bool MainWindow::onUnlistedMessage(UINT message, WPARAM, LPARAM, INT_PTR* result
 }
 
 INT_PTR MainWindow::onTrayCallback(WPARAM wParam, LPARAM lParam) {
+  finishStartUp();
   return tray_.onNotification(wParam, lParam);
 }
 
 INT_PTR MainWindow::onAgentAlert(WPARAM, LPARAM) {
+  finishStartUp();
   realTime_->onAgentAlert();
   return 1;
 }
 
 INT_PTR MainWindow::onUiQueue(WPARAM, LPARAM) {
+  finishStartUp();
   queue_.drain();
   return 0;
 }
@@ -572,6 +606,7 @@ INT_PTR MainWindow::onUiQueue(WPARAM, LPARAM) {
 // A click on a row's check box in list 1051 leaves that row selected when
 // it becomes checked and none selected when it is cleared.
 INT_PTR MainWindow::onListClick(WPARAM, LPARAM lParam) {
+  finishStartUp();
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (header->code != NM_CLICK) return 0;
   const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
@@ -587,6 +622,7 @@ INT_PTR MainWindow::onListClick(WPARAM, LPARAM lParam) {
 }
 
 INT_PTR MainWindow::onActiveXListNotify(WPARAM, LPARAM lParam) {
+  finishStartUp();
   return toolsPages_->activeX.onNotify(*reinterpret_cast<const NMHDR*>(lParam));
 }
 

@@ -5,10 +5,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/command_table.h"
 #include "shell/main_window_layout.h"
@@ -45,7 +47,7 @@ inline constexpr int kMainDialog = 102;
 inline constexpr UINT kTrayCallback = 0x1105;
 inline constexpr UINT kAgentAlert = 0x7E8;
 inline constexpr UINT kUiQueueMessage = WM_APP + 0x21;
-inline constexpr UINT kFinishStartUp = WM_APP + 0x22;
+inline constexpr UINT kStartUpSlice = WM_APP + 0x22;
 inline constexpr UINT kTrayMenu = 160;
 inline constexpr UINT kTrayReturnMenu = 161;
 inline constexpr int kIcon = 128;
@@ -104,16 +106,25 @@ class MainWindow final : public ui::Dialog {
   INT_PTR onTrayCallback(WPARAM, LPARAM);
   INT_PTR onAgentAlert(WPARAM, LPARAM);
   INT_PTR onUiQueue(WPARAM, LPARAM);
-  INT_PTR onFinishStartUp(WPARAM, LPARAM);
+  INT_PTR onStartUpSlice(WPARAM, LPARAM);
   INT_PTR onListClick(WPARAM, LPARAM);
   INT_PTR onActiveXListNotify(WPARAM, LPARAM);
 
   // The start-up steps.
   bool takeSingleInstance();
+  // What follows the first paint, in slices, each from a message of its own
+  // so that the window answers between them (startUpSlices).
+  void planStartUp();
+  // Runs the next slice; false when none was left.
+  bool runStartUpSlice();
+  // Runs every slice still left, at once: for whatever needs the whole
+  // start-up (a command, a timer, a notification).
+  void finishStartUp();
+  void makeOtherControls();
+  void startWorkers();
   // Places the controls the first page shows, with the buttons' faces and
   // tooltips, or all the others (hidden until their page shows).
   void setUpControls(bool shownFirst);
-  void setUpLists();
   void setUpFrame();
   bool addTrayIcon();
   void startTableLoaders();
@@ -148,6 +159,10 @@ class MainWindow final : public ui::Dialog {
   HANDLE mutex_ = nullptr;
   bool firstInstance_ = false;
   bool comInitialised_ = false;
+  std::vector<std::function<void()>> startUpSlices_;
+  size_t startUpSlicesRun_ = 0;
+  bool inStartUpSlice_ = false;
+  bool trayIconAdded_ = false;
   shell::Page page_ = shell::Page::Information;
   ui::LinkHover linkHover_;
   ui::Picture header_;
