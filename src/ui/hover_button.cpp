@@ -35,18 +35,24 @@ bool HoverButton::attach(HWND dialog, int id) {
   return true;
 }
 
+HBITMAP HoverButton::Face::get() const {
+  if (!bitmap && id) bitmap = loadBitmap(id);
+  return bitmap;
+}
+
 void HoverButton::releaseBitmaps() {
-  for (HBITMAP* b : {&normal_, &pressed_, &hoverFace_}) {
-    if (*b) DeleteObject(*b);
-    *b = nullptr;
+  for (Face* face : {&normal_, &pressed_, &hoverFace_}) {
+    if (face->bitmap) DeleteObject(face->bitmap);
+    *face = {};
   }
 }
 
 int HoverButton::loadBitmaps(int normalId, int pressedId, int hoverId) {
   releaseBitmaps();
-  normal_ = loadBitmap(normalId);
-  pressed_ = loadBitmap(pressedId);
-  hoverFace_ = loadBitmap(hoverId);
+  normal_.id = normalId;
+  pressed_.id = pressedId;
+  hoverFace_.id = hoverId;
+  normal_.get();
   return 0;
 }
 
@@ -82,8 +88,8 @@ void HoverButton::createToolTip() {
 }
 
 HBITMAP HoverButton::faceFor(UINT itemState) const {
-  if (itemState & ODS_SELECTED) return pressed_;
-  return hover_ ? hoverFace_ : normal_;
+  if (itemState & ODS_SELECTED) return pressed_.get();
+  return hover_ ? hoverFace_.get() : normal_.get();
 }
 
 void HoverButton::draw(const DRAWITEMSTRUCT& item) const {

@@ -22,7 +22,9 @@ class HoverButton {
   bool attach(HWND dialog, int id);
   HWND window() const { return button_; }
 
-  // Loads the three faces from this module's bitmap resources; 0.
+  // The three faces, bitmap resources of this module: the normal one is
+  // loaded now, the pressed and hover ones when first drawn (they cost the
+  // window's start-up a few milliseconds under Wine); 0.
   int loadBitmaps(int normalId, int pressedId, int hoverId);
   // The face rectangle in the parent's client pixels; the button is moved there.
   void setFaceRect(int left, int top, int right, int bottom);
@@ -49,8 +51,15 @@ class HoverButton {
   void createToolTip();
   void releaseBitmaps();
 
+  // A face, loaded from its resource when first asked for.
+  struct Face {
+    int id = 0;
+    mutable HBITMAP bitmap = nullptr;
+    HBITMAP get() const;
+  };
+
   HWND button_ = nullptr;
-  HBITMAP normal_ = nullptr, pressed_ = nullptr, hoverFace_ = nullptr;
+  Face normal_, pressed_, hoverFace_;
   HWND toolTip_ = nullptr;
   std::optional<std::string> toolTipText_;
   bool hover_ = false;

@@ -118,13 +118,11 @@ void setUpList(HWND window, ui::CheckListView& list, const ListSetUp& setUp) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::string commandLine) : historyLog_(history::historyDatabasePath()) {
+MainWindow::MainWindow(std::string commandLine) {
   context_.commandLine = std::move(commandLine);
   context_.store = &store_;
   context_.queue = &queue_;
   context_.database_ = &database_;
-  context_.historyLog = &historyLog_;
-  context_.history = &history_;
   context_.startElapsedTimer = [this] {
     context_.elapsedSeconds = 0;
     SetTimer(window(), kElapsedTimer, 1000, nullptr);
@@ -208,9 +206,6 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   HWND w = window();
   context_.window = w;
   SetPropW(w, kOpenWindowProperty, reinterpret_cast<HANDLE>(1));
-  // Once for the window's thread: the folder picker and the shell's URL
-  // handling expect it.
-  comInitialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
   queue_.attach(w);
   icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIcon), IMAGE_ICON,
                                         0, 0, LR_DEFAULTSIZE | LR_SHARED));
@@ -248,7 +243,16 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
 // between them. A command, a timer or a notification finishes the start-up
 // first, so it always finds every page set up and the tables loading.
 void MainWindow::planStartUp() {
-  startUpSlices_ = {[this] { UpdateWindow(window()); }, [this] { makeOtherControls(); }};
+  startUpSlices_ = {[this] { UpdateWindow(window()); },
+                    [this] {
+                      // Once for the window's thread: the folder picker and
+                      // the shell's URL handling expect it.
+                      comInitialised_ = SUCCEEDED(
+                          CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+                      openHistory();
+                      if (startUpWork_) startUpWork_();
+                    },
+                    [this] { makeOtherControls(); }};
   for (const ListSetUp& setUp : listSetUps())
     startUpSlices_.push_back([this, &setUp] { setUpList(window(), context_.lists[setUp.id], setUp); });
   startUpSlices_.push_back([this] { optionsPage_->load(); });
@@ -277,6 +281,13 @@ bool MainWindow::runStartUpSlice() {
 void MainWindow::finishStartUp() {
   while (runStartUpSlice()) {
   }
+}
+
+void MainWindow::openHistory() {
+  historyLog_ = std::make_unique<history::HistoryLog>(history::historyDatabasePath());
+  history_ = std::make_unique<history::ProgramHistory>(*historyLog_, history::kProgramTorvane);
+  context_.historyLog = historyLog_.get();
+  context_.history = history_.get();
 }
 
 void MainWindow::makeOtherControls() {

@@ -64,6 +64,10 @@ class MainWindow final : public ui::Dialog {
   // nullptr for a second instance.
   HWND create();
 
+  // The program's own work that must be done before any command: it runs
+  // right after the window's first paint. Set before run().
+  void setStartUpWork(std::function<void()> work) { startUpWork_ = std::move(work); }
+
   // Ends the program's loop: the cancel command.
   void close();
   // Waits up to `ms` for every worker; false when one still runs.
@@ -120,6 +124,7 @@ class MainWindow final : public ui::Dialog {
   // Runs every slice still left, at once: for whatever needs the whole
   // start-up (a command, a timer, a notification).
   void finishStartUp();
+  void openHistory();
   void makeOtherControls();
   void startWorkers();
   // Places the controls the first page shows, with the buttons' faces and
@@ -140,8 +145,9 @@ class MainWindow final : public ui::Dialog {
 
   shell::WindowContext context_;
   scan::StartupDatabase database_;
-  history::HistoryLog historyLog_;
-  history::ProgramHistory history_{historyLog_, history::kProgramTorvane};
+  // Opened after the first paint: finding its folder loads the shell.
+  std::unique_ptr<history::HistoryLog> historyLog_;
+  std::unique_ptr<history::ProgramHistory> history_;
   win32::Win32Registry registry_;
   settings::RegistryStore store_{registry_};
   ui::UiQueue queue_{kUiQueueMessage};
@@ -159,6 +165,7 @@ class MainWindow final : public ui::Dialog {
   HANDLE mutex_ = nullptr;
   bool firstInstance_ = false;
   bool comInitialised_ = false;
+  std::function<void()> startUpWork_;
   std::vector<std::function<void()>> startUpSlices_;
   size_t startUpSlicesRun_ = 0;
   bool inStartUpSlice_ = false;

@@ -27,14 +27,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t* commandLine, int) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   {
-    // Work a killed run left half done is finished or rolled back, and old
-    // items leave the quarantine, before anything else uses it.
-    win32::Win32Registry registry;
-    settings::RegistryStore store(registry);
-    win32::MachineQuarantine().startUp(store);
-  }
-  {
     app::MainWindow window(argumentsOf(commandLine));
+    // Work a killed run left half done is finished or rolled back, and old
+    // items leave the quarantine, before anything uses it: every command
+    // waits for this, which follows the window's first paint.
+    window.setStartUpWork([] {
+      win32::Win32Registry registry;
+      settings::RegistryStore store(registry);
+      win32::MachineQuarantine().startUp(store);
+    });
     window.run();
     if (!window.waitForWorkers(kWorkerExitWaitMs)) ExitProcess(0);
   }
