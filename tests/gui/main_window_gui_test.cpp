@@ -485,7 +485,10 @@ TEST_F(MainWindowGui, ComIsInitialisedOnTheWindowsThread) {
     if (SUCCEEDED(before)) CoUninitialize();
     {
       app::MainWindow window("");
-      ASSERT_NE(window.create(), nullptr);
+      HWND w = window.create();
+      ASSERT_NE(w, nullptr);
+      // Set up after the first paint, before any command runs.
+      SendMessageW(w, WM_COMMAND, cmd::kTabInformation, 0);
       during = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
       if (SUCCEEDED(during)) CoUninitialize();
       window.close();
