@@ -476,6 +476,16 @@ TEST_F(MainWindowGui, TrayIconComesBackWhenTheTaskBarIsMadeAgainAndGoesOnExit) {
   EXPECT_FALSE(trayHoldsIcon(w)) << "the exit removes the icon";
 }
 
+// The window's first paint starts the slices; a window never painted (shown
+// minimised, or hidden at once as here) starts them a moment later anyway.
+TEST_F(MainWindowGui, AWindowNeverPaintedStillFinishesItsStartUp) {
+  window_ = std::make_unique<app::MainWindow>("");
+  HWND w = window_->create();
+  ASSERT_NE(w, nullptr);
+  ShowWindow(w, SW_HIDE);
+  EXPECT_TRUE(gui::pumpUntil([&] { return GetDlgItem(w, 1025) != nullptr && trayHoldsIcon(w); }, 10000));
+}
+
 // COM is initialised once on the window's thread (a fresh thread here, so
 // nothing else on it did).
 TEST_F(MainWindowGui, ComIsInitialisedOnTheWindowsThread) {

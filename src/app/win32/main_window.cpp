@@ -40,6 +40,10 @@ constexpr wchar_t kMutexName[] = L"Torvane by Ruvik";
 constexpr wchar_t kOpenWindowProperty[] = L"Torvane.MainWindow.Open";
 constexpr UINT_PTR kBootTimer = 1;
 constexpr UINT_PTR kElapsedTimer = 2;
+// Starts what follows the first paint should no paint come (a window shown
+// minimised is not painted).
+constexpr UINT_PTR kStartUpTimer = 4;
+constexpr UINT kStartUpWithoutPaintMs = 250;
 constexpr int kHelpMenu = 158;
 constexpr int kProcessList = 1051;
 constexpr int kActiveXList = 1048;
@@ -207,10 +211,6 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   context_.window = w;
   SetPropW(w, kOpenWindowProperty, reinterpret_cast<HANDLE>(1));
   queue_.attach(w);
-  icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIcon), IMAGE_ICON,
-                                        0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageW(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 
   store_.writeString(keys::kRoot, keys::kMain, keys::value::kHwnd,
                      settings::handleText(reinterpret_cast<intptr_t>(w)));
@@ -227,28 +227,30 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   pagePicture_.make(w, pageBackground(page_), kPageWidth, kPageHeight);
   showPageControls(page_);
   planStartUp();
-  // Posted before the window has its title: whatever is posted to the
-  // window found by its title comes after it.
-  PostMessageW(w, kStartUpSlice, 0, 0);
+  SetTimer(w, kStartUpTimer, kStartUpWithoutPaintMs, nullptr);
   setUpFrame();
   return TRUE;
 }
 
-// Once the window has shown and painted itself: the other pages' controls
-// (made, placed, skinned) and lists, the options (the start-with-Windows box
-// asks the Task Scheduler), the tray icon (a fifth of a second under Wine),
-// and last the workers: the database reading (a large database keeps a
-// processor busy for a good part of a second), the run counter and the table
-// loaders. Each slice is short, and the window answers messages and input
-// between them. A command, a timer or a notification finishes the start-up
-// first, so it always finds every page set up and the tables loading.
+// Once the window has shown and painted itself (its first WM_PAINT starts
+// the slices): the other pages' controls (made, placed, skinned) and lists,
+// the options (the start-with-Windows box asks the Task Scheduler), the tray
+// icon (a fifth of a second under Wine), and last the workers: the database
+// reading (a large database keeps a processor busy for a good part of a
+// second), the run counter and the table loaders. Each slice is short, and
+// the window answers messages and input between them. A command, a timer or
+// a notification finishes the start-up first, so it always finds every page
+// set up and the tables loading.
 void MainWindow::planStartUp() {
+  // The controls paint after their parent: before the slices, whose posted
+  // messages would hold their paint back.
   startUpSlices_ = {[this] { UpdateWindow(window()); },
                     [this] {
                       // Once for the window's thread: the folder picker and
                       // the shell's URL handling expect it.
                       comInitialised_ = SUCCEEDED(
                           CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+                      setIcon();
                       openHistory();
                       if (startUpWork_) startUpWork_();
                     },
@@ -260,6 +262,14 @@ void MainWindow::planStartUp() {
   startUpSlices_.push_back([this] { trayIconAdded_ = addTrayIcon(); });
   startUpSlices_.push_back([this] { startWorkers(); });
   startUpSlicesRun_ = 0;
+  slicesStarted_ = false;
+}
+
+void MainWindow::startSlices() {
+  if (slicesStarted_) return;
+  slicesStarted_ = true;
+  KillTimer(window(), kStartUpTimer);
+  PostMessageW(window(), kStartUpSlice, 0, 0);
 }
 
 INT_PTR MainWindow::onStartUpSlice(WPARAM, LPARAM) {
@@ -281,6 +291,13 @@ bool MainWindow::runStartUpSlice() {
 void MainWindow::finishStartUp() {
   while (runStartUpSlice()) {
   }
+}
+
+void MainWindow::setIcon() {
+  icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIcon), IMAGE_ICON, 0, 0,
+                                        LR_DEFAULTSIZE | LR_SHARED));
+  SendMessageW(window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessageW(window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 }
 
 void MainWindow::openHistory() {
@@ -524,7 +541,9 @@ void MainWindow::openHomePage() { ui::openWebPage(context_.serverUrl + "/"); }
 
 INT_PTR MainWindow::onTimer(WPARAM wParam, LPARAM) {
   finishStartUp();
-  if (wParam == kBootTimer) {
+  if (wParam == kStartUpTimer) {
+    KillTimer(window(), kStartUpTimer);
+  } else if (wParam == kBootTimer) {
     if (context_.commandLine == "boot") {
       showWindow(false);
       KillTimer(window(), kBootTimer);
@@ -584,6 +603,7 @@ INT_PTR MainWindow::onPaint(WPARAM, LPARAM) {
     DrawIcon(dc, x, y, icon_);
   }
   EndPaint(window(), &paint);
+  startSlices();
   return 0;
 }
 

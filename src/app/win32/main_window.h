@@ -119,11 +119,14 @@ class MainWindow final : public ui::Dialog {
   // What follows the first paint, in slices, each from a message of its own
   // so that the window answers between them (startUpSlices).
   void planStartUp();
+  // Posts the first slice, once.
+  void startSlices();
   // Runs the next slice; false when none was left.
   bool runStartUpSlice();
   // Runs every slice still left, at once: for whatever needs the whole
   // start-up (a command, a timer, a notification).
   void finishStartUp();
+  void setIcon();
   void openHistory();
   void makeOtherControls();
   void startWorkers();
@@ -168,6 +171,7 @@ class MainWindow final : public ui::Dialog {
   std::function<void()> startUpWork_;
   std::vector<std::function<void()>> startUpSlices_;
   size_t startUpSlicesRun_ = 0;
+  bool slicesStarted_ = false;
   bool inStartUpSlice_ = false;
   bool trayIconAdded_ = false;
   shell::Page page_ = shell::Page::Information;
