@@ -242,8 +242,8 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
 // a notification finishes the start-up first, so it always finds every page
 // set up and the tables loading.
 void MainWindow::planStartUp() {
-  // The controls paint after their parent: before the slices, whose posted
-  // messages would hold their paint back.
+  // First the controls' paint: it follows their parent's, and the slices'
+  // posted messages would otherwise hold it back to the end.
   startUpSlices_ = {[this] { UpdateWindow(window()); },
                     [this] {
                       // Once for the window's thread: the folder picker and

@@ -117,7 +117,7 @@ class MainWindow final : public ui::Dialog {
   // The start-up steps.
   bool takeSingleInstance();
   // What follows the first paint, in slices, each from a message of its own
-  // so that the window answers between them (startUpSlices).
+  // so that the window answers between them.
   void planStartUp();
   // Posts the first slice, once.
   void startSlices();
