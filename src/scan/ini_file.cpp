@@ -4,11 +4,11 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace scan {
 namespace {
-
-unsigned char lowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 // The profile reader's blanks: white space and the DOS end-of-file mark.
 bool isBlank(char c) {
@@ -27,9 +27,44 @@ std::string_view trimEnd(std::string_view s) {
 
 std::string_view trimBlanks(std::string_view s) { return trimEnd(trimStart(s)); }
 
-uint64_t hashName(std::string_view name, uint64_t h = 1469598103934665603ull) {
-  for (unsigned char c : name) h = (h ^ lowerAscii(c)) * 1099511628211ull;
-  return h;
+// Eight bytes of a name with its ASCII capitals made small, all at once: a
+// byte below 0x80 whose low seven bits lie in 'A'..'Z' gets 0x20 added.
+uint64_t foldedWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low7 = w & (0x7F * kOnes);
+  const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;  // high bit: byte >= 'A'
+  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: byte > 'Z'
+  const uint64_t capitals = (fromA ^ pastZ) & ~w & (0x80 * kOnes);
+  return w | capitals >> 2;
+}
+
+uint64_t wordAt(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// A hash of a name that ignores ASCII case, eight bytes at a step (the last
+// step overlaps the one before rather than reading past the name).
+uint64_t hashName(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n * kMultiplier;
+  const auto mix = [&](uint64_t w) { h = std::rotl((h ^ foldedWord(w)) * kMultiplier, 29); };
+  if (n >= 8) {
+    size_t i = 0;
+    for (; i + 8 < n; i += 8) mix(wordAt(p + i));
+    mix(wordAt(p + n - 8));
+  } else {
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    mix(w);
+  }
+  // The slots take the low bits: every bit of the name must reach them.
+  h ^= h >> 32;
+  h *= kMultiplier;
+  return h ^ h >> 29;
 }
 
 uint32_t keyHash(std::string_view key) { return static_cast<uint32_t>(hashName(key) >> 16); }
@@ -118,13 +153,15 @@ void IniFile::growSections() {
 
 uint32_t IniFile::addSection(std::string_view name) {
   const uint64_t hash = hashName(name);
-  if (const uint32_t found = findSection(name, hash); found != kEmpty) return found;
   if ((sections_.size() + 1) * 2 > sectionSlots_.size()) growSections();
-  const uint32_t index = static_cast<uint32_t>(sections_.size());
-  sections_.push_back(Section{name, 0, 0});
   const size_t mask = sectionSlots_.size() - 1;
   size_t i = hash & mask;
-  while (sectionSlots_[i].index != kEmpty) i = (i + 1) & mask;
+  for (; sectionSlots_[i].index != kEmpty; i = (i + 1) & mask) {
+    const SectionSlot& slot = sectionSlots_[i];
+    if (slot.hash == hash && text::equalsIgnoreCaseAscii(sections_[slot.index].name, name)) return slot.index;
+  }
+  const uint32_t index = static_cast<uint32_t>(sections_.size());
+  sections_.push_back(Section{name, 0, 0});
   sectionSlots_[i] = SectionSlot{hash, index};
   return index;
 }
@@ -148,7 +185,7 @@ void IniFile::indexBigSections() {
     const Section& section = sections_[s];
     if (section.count <= kLinearKeys) continue;
     for (uint32_t e = section.first; e < section.first + section.count; ++e) {
-      const uint32_t hash = bigSlotHash(s, entries_[e].keyHash);
+      const uint32_t hash = bigSlotHash(s, keyHash(keyOf(entries_[e])));
       size_t i = hash & mask;
       bool duplicate = false;
       for (; bigSlots_[i].entry != kEmpty; i = (i + 1) & mask) {
@@ -173,16 +210,15 @@ IniFile::SectionId IniFile::section(std::string_view name) const {
 const IniFile::Entry* IniFile::findEntry(SectionId index, std::string_view key) const {
   if (index >= sections_.size()) return nullptr;
   const Section& section = sections_[index];
-  const uint32_t hash = keyHash(key);
   if (section.count <= kLinearKeys) {
     // The first of equal keys in file order wins.
     for (uint32_t e = section.first; e < section.first + section.count; ++e) {
       const Entry& entry = entries_[e];
-      if (entry.keyHash == hash && text::equalsIgnoreCaseAscii(keyOf(entry), key)) return &entry;
+      if (entry.keyLength == key.size() && text::equalsIgnoreCaseAscii(keyOf(entry), key)) return &entry;
     }
     return nullptr;
   }
-  const uint32_t slotHash = bigSlotHash(index, hash);
+  const uint32_t slotHash = bigSlotHash(index, keyHash(key));
   const size_t mask = bigSlots_.size() - 1;
   for (size_t i = slotHash & mask;; i = (i + 1) & mask) {
     const BigEntrySlot& slot = bigSlots_[i];
@@ -237,9 +273,10 @@ void IniFile::parse() {
   sectionSlots_.assign(slots, SectionSlot{});
   uint32_t section = addSection({});
   bool reading = true;  // false in a section that appeared before
+  bytescan::ForwardFinder lineEnds(all, '\n', '\r'), equalSigns(all, '=', '=');
   size_t pos = 0;
   while (pos < all.size()) {
-    const size_t end = std::min(bytescan::findEither(all, '\n', '\r', pos), all.size());
+    const size_t end = lineEnds.next(pos, all.size());
     const std::string_view line = trimBlanks(all.substr(pos, end - pos));
     pos = end + 1;
     if (line.empty()) continue;
@@ -255,9 +292,10 @@ void IniFile::parse() {
       }
     }
     if (!reading) continue;
-    const size_t eq = bytescan::find(line, '=');
+    const size_t lineStart = static_cast<size_t>(line.data() - base);
+    const size_t eq = equalSigns.next(lineStart, lineStart + line.size()) - lineStart;
     std::string_view key = trimEnd(line.substr(0, eq));
-    std::string_view value = eq == std::string_view::npos ? line.substr(line.size()) : trimStart(line.substr(eq + 1));
+    std::string_view value = eq == line.size() ? line.substr(eq) : trimStart(line.substr(eq + 1));
     if (hasNul) {
       key = untilNul(key);
       value = untilNul(value);
@@ -265,8 +303,7 @@ void IniFile::parse() {
     Section& current = sections_[section];
     if (current.count == 0) current.first = static_cast<uint32_t>(entries_.size());
     ++current.count;
-    entries_.push_back(Entry{keyHash(key), static_cast<uint32_t>(key.data() - base),
-                             static_cast<uint32_t>(value.data() - base),
+    entries_.push_back(Entry{static_cast<uint32_t>(key.data() - base), static_cast<uint32_t>(value.data() - base),
                              static_cast<uint32_t>(value.size()), static_cast<uint32_t>(key.size())});
   }
   indexBigSections();

@@ -90,8 +90,10 @@ class IniFile {
     uint32_t first = 0;  // into entries_
     uint32_t count = 0;
   };
-  struct Entry {  // offsets into text_ rather than views: 20 bytes
-    uint32_t keyHash = 0;
+  // Offsets into text_ rather than views: 16 bytes. A key's hash is made only
+  // for the few sections that get a hash table (most keys are never looked
+  // up by name: walks read them in order).
+  struct Entry {
     uint32_t keyOffset = 0;
     uint32_t valueOffset = 0;
     uint32_t valueLength = 0;

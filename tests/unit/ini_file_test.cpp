@@ -33,6 +33,25 @@ TEST(IniFile, LookupsLikeTheProfileReader) {
   EXPECT_EQ(ini.count("Missing", "Count"), 0);
 }
 
+// Section names are hashed eight bytes at a step: a name found in any mix
+// of capitals and small letters, whatever its length and wherever a letter
+// stands, and names that differ elsewhere than in a letter's case stay apart.
+TEST(IniFile, SectionNamesMatchInAnyCaseAtEveryLength) {
+  const std::string letters = "AZazMmq@[`{\xC1\xE1";
+  for (size_t length = 1; length <= 20; ++length) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name += letters[(i * 7 + length) % letters.size()];
+    std::string flipped = name;
+    for (char& c : flipped)
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) c ^= 0x20;
+    std::string apart = name;
+    apart.back() = apart.back() == '@' ? '`' : '@';
+    const scan::IniFile ini("[" + name + "]\nk=" + name + "\n[" + apart + "]\nk=apart\n");
+    EXPECT_EQ(ini.value(flipped, "K"), name) << length;
+    EXPECT_EQ(ini.value(apart, "k"), "apart") << length;
+  }
+}
+
 TEST(IniFile, ValuesAreCutTo259Bytes) {
   const scan::IniFile ini("[s]\nk=" + std::string(300, 'x') + "\n");
   EXPECT_EQ(ini.value("s", "k").size(), 259u);
