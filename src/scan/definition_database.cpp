@@ -163,14 +163,24 @@ void DigestDefinitionReader::read(IniFile::SectionId section) {
   values_.clear();
   std::optional<std::string_view> name, info, count;
   db_.ini().forEachEntry(section, [&](const IniFile::EntryView& entry) {
-    if (const int n = IniFile::indexAfter(entry.key, dbkey::kFilePrefix); n > 0)
-      records_.emplace_back(n, entry.value);
-    else if (!name && text::equalsIgnoreCaseAscii(entry.key, dbkey::kName))
-      name = entry.value;
-    else if (!info && text::equalsIgnoreCaseAscii(entry.key, dbkey::kInfo))
-      info = entry.value;
-    else if (!count && text::equalsIgnoreCaseAscii(entry.key, dbkey::kFileCount))
-      count = entry.value;
+    // Each key is told apart by its length and first letter before it is
+    // compared in full.
+    const std::string_view key = entry.key;
+    if (key.size() < 4) return;
+    switch (key.front() | 0x20) {
+      case 'f':
+        if (const int n = IniFile::indexAfter(key, dbkey::kFilePrefix); n > 0)
+          records_.emplace_back(n, entry.value);
+        else if (!count && text::equalsIgnoreCaseAscii(key, dbkey::kFileCount))
+          count = entry.value;
+        break;
+      case 'n':
+        if (!name && text::equalsIgnoreCaseAscii(key, dbkey::kName)) name = entry.value;
+        break;
+      case 'i':
+        if (!info && text::equalsIgnoreCaseAscii(key, dbkey::kInfo)) info = entry.value;
+        break;
+    }
   });
   // Stable: of equal numbers the first in the file comes first and stays. A
   // definition written in order (nearly all) is not sorted: a stable sort

@@ -5,14 +5,16 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace scan {
 namespace {
 
 // The profile reader's blanks: white space and the DOS end-of-file mark.
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' || c == 0x1A;
+  constexpr uint64_t kBlanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\v' | 1ull << '\f' | 1ull << '\r' |
+                               1ull << '\n' | 1ull << 0x1A;
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u <= ' ' && (kBlanks >> u & 1) != 0;
 }
 
 std::string_view trimStart(std::string_view s) {
@@ -27,23 +29,6 @@ std::string_view trimEnd(std::string_view s) {
 
 std::string_view trimBlanks(std::string_view s) { return trimEnd(trimStart(s)); }
 
-// Eight bytes of a name with its ASCII capitals made small, all at once: a
-// byte below 0x80 whose low seven bits lie in 'A'..'Z' gets 0x20 added.
-uint64_t foldedWord(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t low7 = w & (0x7F * kOnes);
-  const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;  // high bit: byte >= 'A'
-  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: byte > 'Z'
-  const uint64_t capitals = (fromA ^ pastZ) & ~w & (0x80 * kOnes);
-  return w | capitals >> 2;
-}
-
-uint64_t wordAt(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
 // A hash of a name that ignores ASCII case, eight bytes at a step (the last
 // step overlaps the one before rather than reading past the name).
 uint64_t hashName(std::string_view name) {
@@ -51,11 +36,11 @@ uint64_t hashName(std::string_view name) {
   const char* p = name.data();
   const size_t n = name.size();
   uint64_t h = n * kMultiplier;
-  const auto mix = [&](uint64_t w) { h = std::rotl((h ^ foldedWord(w)) * kMultiplier, 29); };
+  const auto mix = [&](uint64_t w) { h = std::rotl((h ^ text::foldedAsciiWord(w)) * kMultiplier, 29); };
   if (n >= 8) {
     size_t i = 0;
-    for (; i + 8 < n; i += 8) mix(wordAt(p + i));
-    mix(wordAt(p + n - 8));
+    for (; i + 8 < n; i += 8) mix(text::wordAt(p + i));
+    mix(text::wordAt(p + n - 8));
   } else {
     uint64_t w = 0;
     for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
@@ -166,9 +151,6 @@ uint32_t IniFile::addSection(std::string_view name) {
   return index;
 }
 
-std::string_view IniFile::keyOf(const Entry& entry) const {
-  return std::string_view(*text_).substr(entry.keyOffset, entry.keyLength);
-}
 
 // A hash table over the entries of the sections with many keys, so that no
 // lookup walks a long section. Only the first of equal keys is entered.
@@ -273,7 +255,7 @@ void IniFile::parse() {
   sectionSlots_.assign(slots, SectionSlot{});
   uint32_t section = addSection({});
   bool reading = true;  // false in a section that appeared before
-  bytescan::ForwardFinder lineEnds(all, '\n', '\r'), equalSigns(all, '=', '=');
+  bytescan::ForwardFinder lineEnds(all, '\n', '\r');
   size_t pos = 0;
   while (pos < all.size()) {
     const size_t end = lineEnds.next(pos, all.size());
@@ -292,8 +274,9 @@ void IniFile::parse() {
       }
     }
     if (!reading) continue;
-    const size_t lineStart = static_cast<size_t>(line.data() - base);
-    const size_t eq = equalSigns.next(lineStart, lineStart + line.size()) - lineStart;
+    // Keys are short: the "=" is a few bytes in.
+    size_t eq = 0;
+    while (eq < line.size() && line[eq] != '=') ++eq;
     std::string_view key = trimEnd(line.substr(0, eq));
     std::string_view value = eq == line.size() ? line.substr(eq) : trimStart(line.substr(eq + 1));
     if (hasNul) {
@@ -318,10 +301,10 @@ std::string_view IniFile::value(SectionId section, std::string_view key) const {
   return entry ? valueOf(*entry) : std::string_view{};
 }
 
-std::string_view IniFile::valueOf(const Entry& entry) const {
-  // Stored cut at a NUL already.
-  return profileText(std::string_view(*text_).substr(entry.valueOffset, entry.valueLength), kMaxValueBytes);
+std::string_view IniFile::quotedOrLongValue(std::string_view stored) {
+  return profileText(stored, kMaxValueBytes);
 }
+
 
 int IniFile::count(std::string_view sectionName, std::string_view key) const {
   return text::atoiLike(value(sectionName, key));

@@ -117,8 +117,17 @@ class IniFile {
   void growSections();
   void indexBigSections();
   const Entry* findEntry(SectionId section, std::string_view key) const;
-  std::string_view keyOf(const Entry& entry) const;
-  std::string_view valueOf(const Entry& entry) const;
+  std::string_view keyOf(const Entry& entry) const {
+    return {text_->data() + entry.keyOffset, entry.keyLength};
+  }
+  // Most values are short and unquoted: those are the stored text itself.
+  std::string_view valueOf(const Entry& entry) const {
+    const std::string_view stored{text_->data() + entry.valueOffset, entry.valueLength};
+    if (stored.empty() || (stored.size() <= kMaxValueBytes && stored.front() != '"' && stored.front() != '\''))
+      return stored;
+    return quotedOrLongValue(stored);
+  }
+  static std::string_view quotedOrLongValue(std::string_view stored);
   // The sections prefix + n with n from 1 to `limit`, by ascending n.
   std::vector<std::pair<int, SectionId>> numberedSectionPairs(std::string_view prefix, int limit) const;
 
