@@ -54,6 +54,9 @@ uint64_t hashName(std::string_view name) {
 
 uint32_t keyHash(std::string_view key) { return static_cast<uint32_t>(hashName(key) >> 16); }
 
+// The slot is chosen by the low bits, which the final mix of hashName() fills.
+uint32_t sectionHash(std::string_view name) { return static_cast<uint32_t>(hashName(name)); }
+
 uint32_t bigSlotHash(uint32_t section, uint32_t key) {
   return (section * 0x9E3779B1u) ^ key;
 }
@@ -113,44 +116,41 @@ std::string_view profileText(std::string_view v, size_t maxBytes) {
 
 }  // namespace
 
-uint32_t IniFile::findSection(std::string_view name, uint64_t hash) const {
-  if (sectionSlots_.empty()) return kEmpty;
-  const size_t mask = sectionSlots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const SectionSlot& slot = sectionSlots_[i];
-    if (slot.index == kEmpty) return kEmpty;
-    if (slot.hash == hash && text::equalsIgnoreCaseAscii(sections_[slot.index].name, name))
-      return slot.index;
-  }
-}
-
-void IniFile::growSections() {
-  std::vector<SectionSlot> old = std::move(sectionSlots_);
-  sectionSlots_.assign(old.empty() ? 64 : old.size() * 2, SectionSlot{});
-  const size_t mask = sectionSlots_.size() - 1;
-  for (const SectionSlot& slot : old) {
-    if (slot.index == kEmpty) continue;
-    size_t i = slot.hash & mask;
-    while (sectionSlots_[i].index != kEmpty) i = (i + 1) & mask;
-    sectionSlots_[i] = slot;
-  }
-}
-
-uint32_t IniFile::addSection(std::string_view name) {
-  const uint64_t hash = hashName(name);
-  if ((sections_.size() + 1) * 2 > sectionSlots_.size()) growSections();
+size_t IniFile::slotOf(std::string_view name, uint32_t hash) const {
   const size_t mask = sectionSlots_.size() - 1;
   size_t i = hash & mask;
   for (; sectionSlots_[i].index != kEmpty; i = (i + 1) & mask) {
     const SectionSlot& slot = sectionSlots_[i];
-    if (slot.hash == hash && text::equalsIgnoreCaseAscii(sections_[slot.index].name, name)) return slot.index;
+    if (slot.hash == hash && text::equalsIgnoreCaseAscii(nameOf(sections_[slot.index]), name)) break;
   }
-  const uint32_t index = static_cast<uint32_t>(sections_.size());
-  sections_.push_back(Section{name, 0, 0});
-  sectionSlots_[i] = SectionSlot{hash, index};
-  return index;
+  return i;
 }
 
+uint32_t IniFile::findSection(std::string_view name) const {
+  if (sectionSlots_.empty()) return kEmpty;
+  return sectionSlots_[slotOf(name, sectionHash(name))].index;
+}
+
+// The sections in the order they appeared, each name once: a section that
+// appears again is dropped with its entries (lookups find the first). The
+// slots are read at random, so each is asked for a few sections ahead: the
+// memory fetches overlap instead of coming one after another.
+void IniFile::indexSections(const std::vector<uint32_t>& hashes) {
+  size_t slots = 64;
+  while (slots < sections_.size() * 2) slots *= 2;
+  sectionSlots_.assign(slots, SectionSlot{});
+  const size_t mask = slots - 1;
+  constexpr size_t kAhead = 16;
+  uint32_t kept = 0;
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    if (s + kAhead < hashes.size()) __builtin_prefetch(&sectionSlots_[hashes[s + kAhead] & mask]);
+    const size_t i = slotOf(nameOf(sections_[s]), hashes[s]);
+    if (sectionSlots_[i].index != kEmpty) continue;
+    sections_[kept] = sections_[s];
+    sectionSlots_[i] = SectionSlot{hashes[s], kept++};
+  }
+  sections_.resize(kept);
+}
 
 // A hash table over the entries of the sections with many keys, so that no
 // lookup walks a long section. Only the first of equal keys is entered.
@@ -186,7 +186,7 @@ void IniFile::indexBigSections() {
 
 IniFile::SectionId IniFile::section(std::string_view name) const {
   name = trimBlanks(name);
-  return findSection(name, hashName(name));
+  return findSection(name);
 }
 
 const IniFile::Entry* IniFile::findEntry(SectionId index, std::string_view key) const {
@@ -250,11 +250,17 @@ void IniFile::parse() {
   // gets no more than a large real database would.
   const size_t headers = std::min<size_t>({brackets + 1, lines, 1 << 20});
   sections_.reserve(headers);
-  size_t slots = 64;
-  while (slots < headers * 2) slots *= 2;
-  sectionSlots_.assign(slots, SectionSlot{});
-  uint32_t section = addSection({});
-  bool reading = true;  // false in a section that appeared before
+  // Every header opens a section here, its name's hash kept; which of them
+  // repeat an earlier one is found afterwards, all at once (indexSections).
+  std::vector<uint32_t> hashes;
+  hashes.reserve(headers);
+  const auto open = [&](std::string_view name) {
+    sections_.push_back(Section{static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()),
+                                static_cast<uint32_t>(entries_.size()), 0});
+    names_.append(name);
+    hashes.push_back(sectionHash(name));
+  };
+  open({});
   bytescan::ForwardFinder lineEnds(all, '\n', '\r');
   size_t pos = 0;
   while (pos < all.size()) {
@@ -267,13 +273,10 @@ void IniFile::parse() {
       if (close != std::string_view::npos && close > 0) {
         std::string_view name = trimBlanks(line.substr(1, close - 1));
         if (hasNul) name = untilNul(name);
-        const size_t before = sections_.size();
-        section = addSection(name);
-        reading = sections_.size() > before;
+        open(name);
         continue;
       }
     }
-    if (!reading) continue;
     // Keys are short: the "=" is a few bytes in.
     size_t eq = 0;
     while (eq < line.size() && line[eq] != '=') ++eq;
@@ -283,12 +286,11 @@ void IniFile::parse() {
       key = untilNul(key);
       value = untilNul(value);
     }
-    Section& current = sections_[section];
-    if (current.count == 0) current.first = static_cast<uint32_t>(entries_.size());
-    ++current.count;
+    ++sections_.back().count;
     entries_.push_back(Entry{static_cast<uint32_t>(key.data() - base), static_cast<uint32_t>(value.data() - base),
                              static_cast<uint32_t>(value.size()), static_cast<uint32_t>(key.size())});
   }
+  indexSections(hashes);
   indexBigSections();
 }
 
@@ -347,7 +349,7 @@ std::vector<std::pair<int, IniFile::SectionId>> IniFile::numberedSectionPairs(st
                                                                              int limit) const {
   std::vector<std::pair<int, SectionId>> numbered;
   for (SectionId s = 0; s < sections_.size(); ++s)
-    if (const int n = indexAfter(sections_[s].name, prefix); n > 0 && n <= limit) numbered.emplace_back(n, s);
+    if (const int n = indexAfter(nameOf(sections_[s]), prefix); n > 0 && n <= limit) numbered.emplace_back(n, s);
   // A database written in order needs no sorting.
   if (!std::is_sorted(numbered.begin(), numbered.end())) std::sort(numbered.begin(), numbered.end());
   return numbered;
@@ -376,7 +378,7 @@ std::vector<int> IniFile::keyNumbers(SectionId index, std::string_view prefix, i
 
 int IniFile::highestSectionIndex(std::string_view prefix) const {
   int highest = 0;
-  for (const Section& section : sections_) highest = std::max(highest, indexAfter(section.name, prefix));
+  for (const Section& section : sections_) highest = std::max(highest, indexAfter(nameOf(section), prefix));
   return highest;
 }
 

@@ -86,7 +86,8 @@ class IniFile {
   // a lookup reads a few neighbouring records; the few sections with many
   // keys get a hash table of their own entries.
   struct Section {
-    std::string_view name;
+    uint32_t nameOffset = 0;  // into names_
+    uint32_t nameLength = 0;
     uint32_t first = 0;  // into entries_
     uint32_t count = 0;
   };
@@ -100,7 +101,7 @@ class IniFile {
     uint32_t keyLength = 0;
   };
   struct SectionSlot {
-    uint64_t hash = 0;
+    uint32_t hash = 0;
     uint32_t index = kEmpty;  // into sections_
   };
   struct BigEntrySlot {
@@ -112,9 +113,13 @@ class IniFile {
   static constexpr uint32_t kLinearKeys = 16;
 
   void parse();
-  uint32_t findSection(std::string_view name, uint64_t hash) const;
-  uint32_t addSection(std::string_view name);
-  void growSections();
+  // The slot holding `name`, or the empty one where it would go.
+  size_t slotOf(std::string_view name, uint32_t hash) const;
+  uint32_t findSection(std::string_view name) const;
+  std::string_view nameOf(const Section& section) const {
+    return {names_.data() + section.nameOffset, section.nameLength};
+  }
+  void indexSections(const std::vector<uint32_t>& hashes);
   void indexBigSections();
   const Entry* findEntry(SectionId section, std::string_view key) const;
   std::string_view keyOf(const Entry& entry) const {
@@ -134,6 +139,10 @@ class IniFile {
   // Held on the heap so that the views survive a move.
   std::unique_ptr<const std::string> text_;
   std::vector<Section> sections_;
+  // The section names side by side, apart from the text: a walk over every
+  // section reads this small array instead of a line here and there in the
+  // whole file.
+  std::string names_;
   std::vector<SectionSlot> sectionSlots_;
   std::vector<Entry> entries_;
   std::vector<BigEntrySlot> bigSlots_;
