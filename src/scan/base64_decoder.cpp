@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "common/byte_scan.h"
+#include "common/text.h"
 
 namespace scan {
 namespace {
@@ -133,9 +133,23 @@ void Base64Decoder::decode(std::string_view text) {
   length_ = static_cast<size_t>(out - result_.data());
 }
 
-std::string_view Base64Decoder::resultView() const {
-  const std::string_view all = std::string_view(result_).substr(0, length_);
-  return all.substr(0, bytescan::find(all, '\0'));
+Base64Decoder::Text Base64Decoder::resultText() const {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+  const char* p = result_.data();
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= length_; i += 8) {
+    const uint64_t w = text::wordAt(p + i);
+    // The lowest marked byte is the first NUL (a borrow only runs upwards).
+    if (const uint64_t nuls = (w - kOnes) & ~w & kHighBits; nuls != 0) {
+      const size_t before = static_cast<size_t>(std::countr_zero(nuls)) / 8;
+      if (before > 0) high |= w & (~uint64_t{0} >> (64 - 8 * before));
+      return {{p, i + before}, (high & kHighBits) == 0};
+    }
+    high |= w;
+  }
+  for (; i < length_ && p[i] != '\0'; ++i) high |= static_cast<unsigned char>(p[i]);
+  return {{p, i}, (high & kHighBits) == 0};
 }
 
 std::string Base64Decoder::takeResult() {

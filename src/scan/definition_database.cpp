@@ -9,8 +9,8 @@ namespace scan {
 
 std::string_view RecordDecoder::view(std::string_view base64, bool repeats) {
   decoder_.decode(base64);
-  const std::string_view bytes = decoder_.resultView();
-  if (text::isAscii(bytes)) return bytes;
+  const auto [bytes, ascii] = decoder_.resultText();
+  if (ascii) return bytes;
   if (!repeats) {
     converted_ = text::cp949ToUtf8(bytes);
     return converted_;

@@ -82,6 +82,27 @@ TEST(Base64Decoder, DecodesRandomTextsAsTheRulesSay) {
   }
 }
 
+// The result is cut at its first NUL and told ASCII or not in one pass, eight
+// bytes at a step: a high byte and a NUL at every place of short and longer
+// results, the high byte before or after the NUL.
+TEST(Base64Decoder, TellsAsciiUpToTheFirstNul) {
+  scan::Base64Decoder decoder;
+  for (size_t length = 0; length <= 20; ++length) {
+    for (size_t high = 0; high <= length; ++high) {    // high == length: none
+      for (size_t nul = 0; nul <= length; ++nul) {     // nul == length: none
+        std::string bytes(length, 'a');
+        if (high < length) bytes[high] = '\xB0';
+        if (nul < length) bytes[nul] = '\0';
+        decoder.decode(scan::encodeBase64(bytes));
+        const scan::Base64Decoder::Text text = decoder.resultText();
+        const std::string kept = bytes.substr(0, bytes.find('\0'));
+        ASSERT_EQ(text.bytes, kept) << length << " " << high << " " << nul;
+        ASSERT_EQ(text.ascii, kept.find('\xB0') == std::string::npos) << length << " " << high << " " << nul;
+      }
+    }
+  }
+}
+
 TEST(Base64Decoder, PaddingCountsOnlyInTheLastGroup) {
   // "QQ==" is followed by four more characters, so it is a full group whose
   // "=" characters carry zero bits: "A", NUL, NUL; the text ends at the NUL.
