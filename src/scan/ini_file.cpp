@@ -61,6 +61,21 @@ uint32_t bigSlotHash(uint32_t section, uint32_t key) {
   return (section * 0x9E3779B1u) ^ key;
 }
 
+// The position of the first "=" in a line, or its size: eight bytes at a
+// step (keys are short, so it is nearly always in the first or second).
+size_t equalsSign(std::string_view line) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    const uint64_t x = text::wordAt(line.data() + i) ^ ('=' * kOnes);
+    // The lowest marked byte is the first "=" (a borrow only runs upwards).
+    if (const uint64_t hits = (x - kOnes) & ~x & kHighBits; hits != 0)
+      return i + static_cast<size_t>(std::countr_zero(hits)) / 8;
+  }
+  while (i < line.size() && line[i] != '=') ++i;
+  return i;
+}
+
 // Names and values end at a NUL, as the C strings the reader compares.
 std::string_view untilNul(std::string_view s) {
   const size_t nul = bytescan::find(s, '\0');
@@ -277,9 +292,7 @@ void IniFile::parse() {
         continue;
       }
     }
-    // Keys are short: the "=" is a few bytes in.
-    size_t eq = 0;
-    while (eq < line.size() && line[eq] != '=') ++eq;
+    const size_t eq = equalsSign(line);
     std::string_view key = trimEnd(line.substr(0, eq));
     std::string_view value = eq == line.size() ? line.substr(eq) : trimStart(line.substr(eq + 1));
     if (hasNul) {

@@ -52,6 +52,19 @@ TEST(IniFile, SectionNamesMatchInAnyCaseAtEveryLength) {
   }
 }
 
+// A line's first "=" is looked for eight bytes at a step: keys of every
+// length up to past two steps, with another "=" in the value, and lines
+// without one (a key with an empty value).
+TEST(IniFile, TheFirstEqualsSignSplitsTheLineAtEveryKeyLength) {
+  for (size_t length = 1; length <= 20; ++length) {
+    const std::string key(length, 'k');
+    const scan::IniFile ini("[s]\n" + key + "=v=w\n[t]\n" + key + "\n");
+    EXPECT_EQ(ini.value("s", key), "v=w") << length;
+    EXPECT_TRUE(ini.has("t", key)) << length;
+    EXPECT_EQ(ini.value("t", key), "") << length;
+  }
+}
+
 TEST(IniFile, ValuesAreCutTo259Bytes) {
   const scan::IniFile ini("[s]\nk=" + std::string(300, 'x') + "\n");
   EXPECT_EQ(ini.value("s", "k").size(), 259u);
