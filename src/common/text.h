@@ -67,10 +67,12 @@ inline bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   if (n >= 8) {
-    // Eight bytes at a step; the last step ends at the end, overlapping.
+    // Eight bytes at a step, folded only when they differ; the last step ends
+    // at the end, overlapping.
+    const auto same = [](uint64_t x, uint64_t y) { return x == y || foldedAsciiWord(x) == foldedAsciiWord(y); };
     for (size_t i = 0; i + 8 < n; i += 8)
-      if (foldedAsciiWord(wordAt(a.data() + i)) != foldedAsciiWord(wordAt(b.data() + i))) return false;
-    return foldedAsciiWord(wordAt(a.data() + n - 8)) == foldedAsciiWord(wordAt(b.data() + n - 8));
+      if (!same(wordAt(a.data() + i), wordAt(b.data() + i))) return false;
+    return same(wordAt(a.data() + n - 8), wordAt(b.data() + n - 8));
   }
   for (size_t i = 0; i < n; ++i) {
     const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/byte_scan.h"
 #include "common/text.h"
 #include "scan/base64_decoder.h"
 
@@ -24,9 +25,10 @@ std::string_view RecordDecoder::view(std::string_view base64, bool repeats) {
 namespace {
 
 // The first `n` fields of a record separated by "#"; false when it has fewer.
+// (bytescan: the library's search reads a byte at a time under Wine.)
 bool leadingFields(std::string_view record, size_t n, std::string_view* fields) {
   for (size_t k = 0; k < n; ++k) {
-    const size_t end = record.find('#');
+    const size_t end = bytescan::find(record, '#');
     if (end == std::string_view::npos) {
       if (k + 1 < n) return false;
       fields[k] = record;
