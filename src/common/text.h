@@ -62,6 +62,10 @@ inline uint64_t wordAt(const char* p) {
   return w;
 }
 
+// A hash that is the same for texts that equalsIgnoreCaseAscii() finds
+// equal; its low bits are as good as its high ones.
+uint64_t caseBlindHash(std::string_view s);
+
 // Inline: the database readers ask it of every key and section name.
 inline bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b) {
   const size_t n = a.size();

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "common/text.h"
+
 namespace scan {
 namespace {
 
@@ -24,11 +26,9 @@ std::optional<int32_t> canonicalSize(std::string_view s) {
   return static_cast<int32_t>(value);
 }
 
-uint32_t nameHash(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return static_cast<uint32_t>(h ^ h >> 32);
-}
+// Names match exactly; a case-blind hash serves them as well (names that
+// differ only in case merely share a chain of probes).
+uint32_t nameHash(std::string_view s) { return static_cast<uint32_t>(text::caseBlindHash(s)); }
 
 uint64_t hashSize(int32_t size) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(size)) + 1) * 0x9E3779B97F4A7C15ull;

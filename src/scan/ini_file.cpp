@@ -29,33 +29,11 @@ std::string_view trimEnd(std::string_view s) {
 
 std::string_view trimBlanks(std::string_view s) { return trimEnd(trimStart(s)); }
 
-// A hash of a name that ignores ASCII case, eight bytes at a step (the last
-// step overlaps the one before rather than reading past the name).
-uint64_t hashName(std::string_view name) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  const char* p = name.data();
-  const size_t n = name.size();
-  uint64_t h = n * kMultiplier;
-  const auto mix = [&](uint64_t w) { h = std::rotl((h ^ text::foldedAsciiWord(w)) * kMultiplier, 29); };
-  if (n >= 8) {
-    size_t i = 0;
-    for (; i + 8 < n; i += 8) mix(text::wordAt(p + i));
-    mix(text::wordAt(p + n - 8));
-  } else {
-    uint64_t w = 0;
-    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    mix(w);
-  }
-  // The slots take the low bits: every bit of the name must reach them.
-  h ^= h >> 32;
-  h *= kMultiplier;
-  return h ^ h >> 29;
-}
 
-uint32_t keyHash(std::string_view key) { return static_cast<uint32_t>(hashName(key) >> 16); }
+uint32_t keyHash(std::string_view key) { return static_cast<uint32_t>(text::caseBlindHash(key) >> 16); }
 
-// The slot is chosen by the low bits, which the final mix of hashName() fills.
-uint32_t sectionHash(std::string_view name) { return static_cast<uint32_t>(hashName(name)); }
+// The slot is chosen by the low bits, which the hash's final mix fills.
+uint32_t sectionHash(std::string_view name) { return static_cast<uint32_t>(text::caseBlindHash(name)); }
 
 uint32_t bigSlotHash(uint32_t section, uint32_t key) {
   return (section * 0x9E3779B1u) ^ key;
