@@ -1,5 +1,6 @@
 #include "common/byte_scan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -71,6 +72,28 @@ bool isAscii(std::string_view s) {
   for (; p < end; ++p)
     if (static_cast<unsigned char>(*p) >= 0x80) return false;
   return true;
+}
+
+void ForwardFinder::load(size_t block) {
+  block_ = block;
+  const char* p = s_.data() + block;
+  const size_t inside = std::min<size_t>(64, s_.size() - block);
+#if defined(__SSE2__)
+  if (inside == 64) {
+    const __m128i first = _mm_set1_epi8(a_), second = _mm_set1_epi8(b_);
+    const auto marksOf = [&](const char* at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i equal = _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second));
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(equal)));
+    };
+    marks_ = marksOf(p) | marksOf(p + 16) << 16 | marksOf(p + 32) << 32 | marksOf(p + 48) << 48;
+    return;
+  }
+#endif
+  uint64_t marks = 0;
+  for (size_t k = 0; k < inside; ++k)
+    if (p[k] == a_ || p[k] == b_) marks |= uint64_t{1} << k;
+  marks_ = marks;
 }
 
 }  // namespace bytescan

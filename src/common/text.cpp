@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include <bit>
 #include <climits>
 
 namespace text {
@@ -136,6 +137,29 @@ int atoiLike(std::string_view s) {
   if (negative) value = -value;
   if (value > INT_MAX) value = INT_MAX;
   return static_cast<int>(value);
+}
+
+// Eight bytes at a step; the last step overlaps the one before rather than
+// reading past the name.
+uint64_t caseBlindHash(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = n * kMultiplier;
+  const auto mix = [&](uint64_t w) { h = std::rotl((h ^ foldedAsciiWord(w)) * kMultiplier, 29); };
+  if (n >= 8) {
+    size_t i = 0;
+    for (; i + 8 < n; i += 8) mix(wordAt(p + i));
+    mix(wordAt(p + n - 8));
+  } else {
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    mix(w);
+  }
+  // Hash tables take the low bits: every bit of the name must reach them.
+  h ^= h >> 32;
+  h *= kMultiplier;
+  return h ^ h >> 29;
 }
 
 std::string toLowerAscii(std::string_view s) {

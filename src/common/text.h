@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +45,40 @@ int atoiLike(std::string_view s);
 // ASCII-only case mapping (what INI names and MD5 texts need).
 std::string toLowerAscii(std::string_view s);
 std::string toUpperAscii(std::string_view s);
+// Eight bytes with their ASCII capitals made small, all at once: a byte
+// below 0x80 whose low seven bits lie in 'A'..'Z' gets 0x20 added.
+inline uint64_t foldedAsciiWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low7 = w & (0x7F * kOnes);
+  const uint64_t fromA = low7 + (0x80 - 'A') * kOnes;      // high bit: byte >= 'A'
+  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: byte > 'Z'
+  const uint64_t capitals = (fromA ^ pastZ) & ~w & (0x80 * kOnes);
+  return w | capitals >> 2;
+}
+
+inline uint64_t wordAt(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// A hash that is the same for texts that equalsIgnoreCaseAscii() finds
+// equal; its low bits are as good as its high ones.
+uint64_t caseBlindHash(std::string_view s);
+
 // Inline: the database readers ask it of every key and section name.
 inline bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8) {
+    // Eight bytes at a step, folded only when they differ; the last step ends
+    // at the end, overlapping.
+    const auto same = [](uint64_t x, uint64_t y) { return x == y || foldedAsciiWord(x) == foldedAsciiWord(y); };
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (!same(wordAt(a.data() + i), wordAt(b.data() + i))) return false;
+    return same(wordAt(a.data() + n - 8), wordAt(b.data() + n - 8));
+  }
+  for (size_t i = 0; i < n; ++i) {
     const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     if (x == y) continue;  // most names are compared in the case they are written in
     // Otherwise only an ASCII letter against the same letter in the other case.

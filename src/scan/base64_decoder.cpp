@@ -1,9 +1,11 @@
 #include "scan/base64_decoder.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
-#include "common/byte_scan.h"
+#include "common/text.h"
 
 namespace scan {
 namespace {
@@ -28,25 +30,37 @@ constexpr SextetTable kSextets;
 int sextet(unsigned char c) { return kSextets.value[c]; }
 
 // A group of four characters at once: each character's table gives its
-// sextet already in its place of the group's 24 bits, and anything outside
-// the alphabet ("=" too) bit 24 instead.
+// sextet already in its place among the group's three bytes, as they lie in
+// memory in a little-endian word, and anything outside the alphabet ("="
+// too) bit 24 instead.
+static_assert(std::endian::native == std::endian::little);
 struct GroupTables {
   uint32_t at[4][256];
   constexpr GroupTables() : at() {
     for (int k = 0; k < 4; ++k)
       for (int c = 0; c < 256; ++c) {
         const int v = kSextets.value[c];
-        at[k][c] = v >= 0 && v < 64 ? static_cast<uint32_t>(v) << (18 - 6 * k) : 1u << 24;
+        if (v < 0 || v >= 64) {
+          at[k][c] = 1u << 24;
+          continue;
+        }
+        const uint32_t bits = static_cast<uint32_t>(v) << (18 - 6 * k);  // first byte highest
+        at[k][c] = (bits >> 16 & 0xFF) | (bits & 0xFF00) | (bits & 0xFF) << 16;
       }
   }
 };
 constexpr GroupTables kGroups;
 
+uint32_t groupBits(const unsigned char* in) {
+  return kGroups.at[0][in[0]] | kGroups.at[1][in[1]] | kGroups.at[2][in[2]] | kGroups.at[3][in[3]];
+}
+
 }  // namespace
 
 void Base64Decoder::decode(std::string_view text) {
-  // At most three bytes for every four characters; written in place.
-  const size_t most = text.size() / 4 * 3 + 3;
+  // At most three bytes for every four characters; written in place, a
+  // word at a time, so the buffer has room for a word past the last byte.
+  const size_t most = text.size() / 4 * 3 + 3 + 8;
   if (result_.size() < most) result_.resize(most);
   char* out = result_.data();
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
@@ -54,16 +68,22 @@ void Base64Decoder::decode(std::string_view text) {
   int group[4];
   int filled = 0;
   for (size_t i = 0; i < n;) {
-    // Four alphabet characters at a group's start (no "=", nothing skipped)
-    // always give three bytes, wherever the group stands.
+    // Alphabet characters at a group's start (no "=", nothing skipped)
+    // always give three bytes for four, wherever the group stands: two
+    // groups at a step, then one.
     if (filled == 0) {
+      while (n - i >= 8) {
+        const uint32_t first = groupBits(in + i), second = groupBits(in + i + 4);
+        if ((first | second) >> 24) break;
+        const uint64_t bytes = first | static_cast<uint64_t>(second) << 24;
+        std::memcpy(out, &bytes, 8);
+        out += 6;
+        i += 8;
+      }
       while (n - i >= 4) {
-        const uint32_t bits = kGroups.at[0][in[i]] | kGroups.at[1][in[i + 1]] | kGroups.at[2][in[i + 2]] |
-                              kGroups.at[3][in[i + 3]];
+        const uint32_t bits = groupBits(in + i);
         if (bits >> 24) break;
-        out[0] = static_cast<char>(bits >> 16);
-        out[1] = static_cast<char>(bits >> 8);
-        out[2] = static_cast<char>(bits);
+        std::memcpy(out, &bits, 4);
         out += 3;
         i += 4;
       }
@@ -113,9 +133,23 @@ void Base64Decoder::decode(std::string_view text) {
   length_ = static_cast<size_t>(out - result_.data());
 }
 
-std::string_view Base64Decoder::resultView() const {
-  const std::string_view all = std::string_view(result_).substr(0, length_);
-  return all.substr(0, bytescan::find(all, '\0'));
+Base64Decoder::Text Base64Decoder::resultText() const {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+  const char* p = result_.data();
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= length_; i += 8) {
+    const uint64_t w = text::wordAt(p + i);
+    // The lowest marked byte is the first NUL (a borrow only runs upwards).
+    if (const uint64_t nuls = (w - kOnes) & ~w & kHighBits; nuls != 0) {
+      const size_t before = static_cast<size_t>(std::countr_zero(nuls)) / 8;
+      if (before > 0) high |= w & (~uint64_t{0} >> (64 - 8 * before));
+      return {{p, i + before}, (high & kHighBits) == 0};
+    }
+    high |= w;
+  }
+  for (; i < length_ && p[i] != '\0'; ++i) high |= static_cast<unsigned char>(p[i]);
+  return {{p, i}, (high & kHighBits) == 0};
 }
 
 std::string Base64Decoder::takeResult() {

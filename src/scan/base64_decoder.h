@@ -16,7 +16,14 @@ class Base64Decoder {
   // like every record of the database it ends at its first NUL byte.
   std::string takeResult();
   // The same without a copy, valid until the next decode.
-  std::string_view resultView() const;
+  std::string_view resultView() const { return resultText().bytes; }
+  // The same, and whether all of it is ASCII (no byte of 0x80 or above):
+  // both found in one pass.
+  struct Text {
+    std::string_view bytes;
+    bool ascii = true;
+  };
+  Text resultText() const;
 
  private:
   std::string result_;  // only grows: a smaller result is not zero-filled again

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/byte_scan.h"
 #include "common/text.h"
 #include "scan/base64_decoder.h"
 
@@ -9,8 +10,8 @@ namespace scan {
 
 std::string_view RecordDecoder::view(std::string_view base64, bool repeats) {
   decoder_.decode(base64);
-  const std::string_view bytes = decoder_.resultView();
-  if (text::isAscii(bytes)) return bytes;
+  const auto [bytes, ascii] = decoder_.resultText();
+  if (ascii) return bytes;
   if (!repeats) {
     converted_ = text::cp949ToUtf8(bytes);
     return converted_;
@@ -24,9 +25,10 @@ std::string_view RecordDecoder::view(std::string_view base64, bool repeats) {
 namespace {
 
 // The first `n` fields of a record separated by "#"; false when it has fewer.
+// (bytescan: the library's search reads a byte at a time under Wine.)
 bool leadingFields(std::string_view record, size_t n, std::string_view* fields) {
   for (size_t k = 0; k < n; ++k) {
-    const size_t end = record.find('#');
+    const size_t end = bytescan::find(record, '#');
     if (end == std::string_view::npos) {
       if (k + 1 < n) return false;
       fields[k] = record;
@@ -163,14 +165,24 @@ void DigestDefinitionReader::read(IniFile::SectionId section) {
   values_.clear();
   std::optional<std::string_view> name, info, count;
   db_.ini().forEachEntry(section, [&](const IniFile::EntryView& entry) {
-    if (const int n = IniFile::indexAfter(entry.key, dbkey::kFilePrefix); n > 0)
-      records_.emplace_back(n, entry.value);
-    else if (!name && text::equalsIgnoreCaseAscii(entry.key, dbkey::kName))
-      name = entry.value;
-    else if (!info && text::equalsIgnoreCaseAscii(entry.key, dbkey::kInfo))
-      info = entry.value;
-    else if (!count && text::equalsIgnoreCaseAscii(entry.key, dbkey::kFileCount))
-      count = entry.value;
+    // Each key is told apart by its length and first letter before it is
+    // compared in full.
+    const std::string_view key = entry.key;
+    if (key.size() < 4) return;
+    switch (key.front() | 0x20) {
+      case 'f':
+        if (const int n = IniFile::indexAfter(key, dbkey::kFilePrefix); n > 0)
+          records_.emplace_back(n, entry.value);
+        else if (!count && text::equalsIgnoreCaseAscii(key, dbkey::kFileCount))
+          count = entry.value;
+        break;
+      case 'n':
+        if (!name && text::equalsIgnoreCaseAscii(key, dbkey::kName)) name = entry.value;
+        break;
+      case 'i':
+        if (!info && text::equalsIgnoreCaseAscii(key, dbkey::kInfo)) info = entry.value;
+        break;
+    }
   });
   // Stable: of equal numbers the first in the file comes first and stays. A
   // definition written in order (nearly all) is not sorted: a stable sort

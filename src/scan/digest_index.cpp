@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "common/text.h"
+
 namespace scan {
 namespace {
 
@@ -24,11 +26,9 @@ std::optional<int32_t> canonicalSize(std::string_view s) {
   return static_cast<int32_t>(value);
 }
 
-uint64_t hashText(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
+// Names match exactly; a case-blind hash serves them as well (names that
+// differ only in case merely share a chain of probes).
+uint32_t nameHash(std::string_view s) { return static_cast<uint32_t>(text::caseBlindHash(s)); }
 
 uint64_t hashSize(int32_t size) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(size)) + 1) * 0x9E3779B97F4A7C15ull;
@@ -52,22 +52,37 @@ DigestIndex::DigestIndex(const DigestTable& table)
       sizeSlots_(slotCountFor(table.size())),
       nextByName_(table.size(), kNone),
       nextBySize_(table.size(), kNone) {
+  // The keys first, row after row; then the slots, which are read at random:
+  // each is asked for a few rows ahead, so that the fetches from memory
+  // overlap instead of coming one after another.
+  const uint32_t rows = static_cast<uint32_t>(table.size());
+  std::vector<uint32_t> nameHashes(rows);
+  std::vector<std::optional<int32_t>> sizes(rows);
+  for (uint32_t row = 0; row < rows; ++row) {
+    const DigestRowView r = table[row];
+    nameHashes[row] = nameHash(r.fileName);
+    sizes[row] = canonicalSize(r.size);
+  }
   // From the last row to the first, each row goes in front of its key's
   // chain, so every chain ends up in table order.
   const size_t nameMask = nameSlots_.size() - 1, sizeMask = sizeSlots_.size() - 1;
-  for (uint32_t row = static_cast<uint32_t>(table.size()); row-- > 0;) {
-    const DigestRowView r = table[row];
-    const uint64_t h = hashText(r.fileName);
+  constexpr uint32_t kAhead = 16;
+  for (uint32_t row = rows; row-- > 0;) {
+    if (row >= kAhead) {
+      __builtin_prefetch(&nameSlots_[nameHashes[row - kAhead] & nameMask]);
+      if (const auto& size = sizes[row - kAhead]) __builtin_prefetch(&sizeSlots_[hashSize(*size) & sizeMask]);
+    }
+    const uint32_t h = nameHashes[row];
     size_t i = h & nameMask;
     while (nameSlots_[i].first != kNone &&
-           !(nameSlots_[i].hash == h && table[nameSlots_[i].first].fileName == r.fileName))
+           !(nameSlots_[i].hash == h && table[nameSlots_[i].first].fileName == table[row].fileName))
       i = (i + 1) & nameMask;
     nextByName_[row] = nameSlots_[i].first;
     nameSlots_[i] = Slot{h, row};
 
-    const auto size = canonicalSize(r.size);
+    const std::optional<int32_t> size = sizes[row];
     if (!size) continue;
-    const uint64_t key = static_cast<uint32_t>(*size);
+    const uint32_t key = static_cast<uint32_t>(*size);
     size_t k = hashSize(*size) & sizeMask;
     while (sizeSlots_[k].first != kNone && sizeSlots_[k].hash != key) k = (k + 1) & sizeMask;
     nextBySize_[row] = sizeSlots_[k].first;
@@ -75,7 +90,7 @@ DigestIndex::DigestIndex(const DigestTable& table)
   }
 }
 
-uint32_t DigestIndex::firstByName(std::string_view name, uint64_t hash) const {
+uint32_t DigestIndex::firstByName(std::string_view name, uint32_t hash) const {
   const size_t mask = nameSlots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = nameSlots_[i];
@@ -85,7 +100,7 @@ uint32_t DigestIndex::firstByName(std::string_view name, uint64_t hash) const {
 }
 
 uint32_t DigestIndex::firstBySize(int32_t size) const {
-  const uint64_t key = static_cast<uint32_t>(size);
+  const uint32_t key = static_cast<uint32_t>(size);
   const size_t mask = sizeSlots_.size() - 1;
   for (size_t i = hashSize(size) & mask;; i = (i + 1) & mask) {
     const Slot& slot = sizeSlots_[i];
@@ -96,7 +111,7 @@ uint32_t DigestIndex::firstBySize(int32_t size) const {
 
 void DigestIndex::matches(std::string_view name, int32_t size, std::vector<uint32_t>* out) const {
   out->clear();
-  uint32_t a = firstByName(name, hashText(name));
+  uint32_t a = firstByName(name, nameHash(name));
   uint32_t b = firstBySize(size);
   // Both chains run in table order; a row on both counts once.
   while (a != kNone || b != kNone) {

@@ -23,13 +23,13 @@ class DigestIndex {
   // Open addressing over the distinct names (and sizes); each slot holds the
   // first row of its key, and `next` links the later rows of the same key in
   // table order. No allocation per row.
-  struct Slot {
-    uint64_t hash = 0;
+  struct Slot {  // 8 bytes: the tables are read at random
+    uint32_t hash = 0;
     uint32_t first = kNone;
   };
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-  uint32_t firstByName(std::string_view name, uint64_t hash) const;
+  uint32_t firstByName(std::string_view name, uint32_t hash) const;
   uint32_t firstBySize(int32_t size) const;
 
   const DigestTable& table_;

@@ -4,15 +4,17 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace scan {
 namespace {
 
-unsigned char lowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
 // The profile reader's blanks: white space and the DOS end-of-file mark.
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' || c == 0x1A;
+  constexpr uint64_t kBlanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\v' | 1ull << '\f' | 1ull << '\r' |
+                               1ull << '\n' | 1ull << 0x1A;
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u <= ' ' && (kBlanks >> u & 1) != 0;
 }
 
 std::string_view trimStart(std::string_view s) {
@@ -27,15 +29,29 @@ std::string_view trimEnd(std::string_view s) {
 
 std::string_view trimBlanks(std::string_view s) { return trimEnd(trimStart(s)); }
 
-uint64_t hashName(std::string_view name, uint64_t h = 1469598103934665603ull) {
-  for (unsigned char c : name) h = (h ^ lowerAscii(c)) * 1099511628211ull;
-  return h;
-}
 
-uint32_t keyHash(std::string_view key) { return static_cast<uint32_t>(hashName(key) >> 16); }
+uint32_t keyHash(std::string_view key) { return static_cast<uint32_t>(text::caseBlindHash(key) >> 16); }
+
+// The slot is chosen by the low bits, which the hash's final mix fills.
+uint32_t sectionHash(std::string_view name) { return static_cast<uint32_t>(text::caseBlindHash(name)); }
 
 uint32_t bigSlotHash(uint32_t section, uint32_t key) {
   return (section * 0x9E3779B1u) ^ key;
+}
+
+// The position of the first "=" in a line, or its size: eight bytes at a
+// step (keys are short, so it is nearly always in the first or second).
+size_t equalsSign(std::string_view line) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    const uint64_t x = text::wordAt(line.data() + i) ^ ('=' * kOnes);
+    // The lowest marked byte is the first "=" (a borrow only runs upwards).
+    if (const uint64_t hits = (x - kOnes) & ~x & kHighBits; hits != 0)
+      return i + static_cast<size_t>(std::countr_zero(hits)) / 8;
+  }
+  while (i < line.size() && line[i] != '=') ++i;
+  return i;
 }
 
 // Names and values end at a NUL, as the C strings the reader compares.
@@ -93,44 +109,40 @@ std::string_view profileText(std::string_view v, size_t maxBytes) {
 
 }  // namespace
 
-uint32_t IniFile::findSection(std::string_view name, uint64_t hash) const {
-  if (sectionSlots_.empty()) return kEmpty;
-  const size_t mask = sectionSlots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const SectionSlot& slot = sectionSlots_[i];
-    if (slot.index == kEmpty) return kEmpty;
-    if (slot.hash == hash && text::equalsIgnoreCaseAscii(sections_[slot.index].name, name))
-      return slot.index;
-  }
-}
-
-void IniFile::growSections() {
-  std::vector<SectionSlot> old = std::move(sectionSlots_);
-  sectionSlots_.assign(old.empty() ? 64 : old.size() * 2, SectionSlot{});
-  const size_t mask = sectionSlots_.size() - 1;
-  for (const SectionSlot& slot : old) {
-    if (slot.index == kEmpty) continue;
-    size_t i = slot.hash & mask;
-    while (sectionSlots_[i].index != kEmpty) i = (i + 1) & mask;
-    sectionSlots_[i] = slot;
-  }
-}
-
-uint32_t IniFile::addSection(std::string_view name) {
-  const uint64_t hash = hashName(name);
-  if (const uint32_t found = findSection(name, hash); found != kEmpty) return found;
-  if ((sections_.size() + 1) * 2 > sectionSlots_.size()) growSections();
-  const uint32_t index = static_cast<uint32_t>(sections_.size());
-  sections_.push_back(Section{name, 0, 0});
+size_t IniFile::slotOf(std::string_view name, uint32_t hash) const {
   const size_t mask = sectionSlots_.size() - 1;
   size_t i = hash & mask;
-  while (sectionSlots_[i].index != kEmpty) i = (i + 1) & mask;
-  sectionSlots_[i] = SectionSlot{hash, index};
-  return index;
+  for (; sectionSlots_[i].index != kEmpty; i = (i + 1) & mask) {
+    const SectionSlot& slot = sectionSlots_[i];
+    if (slot.hash == hash && text::equalsIgnoreCaseAscii(nameOf(sections_[slot.index]), name)) break;
+  }
+  return i;
 }
 
-std::string_view IniFile::keyOf(const Entry& entry) const {
-  return std::string_view(*text_).substr(entry.keyOffset, entry.keyLength);
+uint32_t IniFile::findSection(std::string_view name) const {
+  if (sectionSlots_.empty()) return kEmpty;
+  return sectionSlots_[slotOf(name, sectionHash(name))].index;
+}
+
+// The sections in the order they appeared, each name once: a section that
+// appears again is dropped with its entries (lookups find the first). The
+// slots are read at random, so each is asked for a few sections ahead: the
+// memory fetches overlap instead of coming one after another.
+void IniFile::indexSections(const std::vector<uint32_t>& hashes) {
+  size_t slots = 64;
+  while (slots < sections_.size() * 2) slots *= 2;
+  sectionSlots_.assign(slots, SectionSlot{});
+  const size_t mask = slots - 1;
+  constexpr size_t kAhead = 16;
+  uint32_t kept = 0;
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    if (s + kAhead < hashes.size()) __builtin_prefetch(&sectionSlots_[hashes[s + kAhead] & mask]);
+    const size_t i = slotOf(nameOf(sections_[s]), hashes[s]);
+    if (sectionSlots_[i].index != kEmpty) continue;
+    sections_[kept] = sections_[s];
+    sectionSlots_[i] = SectionSlot{hashes[s], kept++};
+  }
+  sections_.resize(kept);
 }
 
 // A hash table over the entries of the sections with many keys, so that no
@@ -148,7 +160,7 @@ void IniFile::indexBigSections() {
     const Section& section = sections_[s];
     if (section.count <= kLinearKeys) continue;
     for (uint32_t e = section.first; e < section.first + section.count; ++e) {
-      const uint32_t hash = bigSlotHash(s, entries_[e].keyHash);
+      const uint32_t hash = bigSlotHash(s, keyHash(keyOf(entries_[e])));
       size_t i = hash & mask;
       bool duplicate = false;
       for (; bigSlots_[i].entry != kEmpty; i = (i + 1) & mask) {
@@ -167,22 +179,21 @@ void IniFile::indexBigSections() {
 
 IniFile::SectionId IniFile::section(std::string_view name) const {
   name = trimBlanks(name);
-  return findSection(name, hashName(name));
+  return findSection(name);
 }
 
 const IniFile::Entry* IniFile::findEntry(SectionId index, std::string_view key) const {
   if (index >= sections_.size()) return nullptr;
   const Section& section = sections_[index];
-  const uint32_t hash = keyHash(key);
   if (section.count <= kLinearKeys) {
     // The first of equal keys in file order wins.
     for (uint32_t e = section.first; e < section.first + section.count; ++e) {
       const Entry& entry = entries_[e];
-      if (entry.keyHash == hash && text::equalsIgnoreCaseAscii(keyOf(entry), key)) return &entry;
+      if (entry.keyLength == key.size() && text::equalsIgnoreCaseAscii(keyOf(entry), key)) return &entry;
     }
     return nullptr;
   }
-  const uint32_t slotHash = bigSlotHash(index, hash);
+  const uint32_t slotHash = bigSlotHash(index, keyHash(key));
   const size_t mask = bigSlots_.size() - 1;
   for (size_t i = slotHash & mask;; i = (i + 1) & mask) {
     const BigEntrySlot& slot = bigSlots_[i];
@@ -232,14 +243,21 @@ void IniFile::parse() {
   // gets no more than a large real database would.
   const size_t headers = std::min<size_t>({brackets + 1, lines, 1 << 20});
   sections_.reserve(headers);
-  size_t slots = 64;
-  while (slots < headers * 2) slots *= 2;
-  sectionSlots_.assign(slots, SectionSlot{});
-  uint32_t section = addSection({});
-  bool reading = true;  // false in a section that appeared before
+  // Every header opens a section here, its name's hash kept; which of them
+  // repeat an earlier one is found afterwards, all at once (indexSections).
+  std::vector<uint32_t> hashes;
+  hashes.reserve(headers);
+  const auto open = [&](std::string_view name) {
+    sections_.push_back(Section{static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()),
+                                static_cast<uint32_t>(entries_.size()), 0});
+    names_.append(name);
+    hashes.push_back(sectionHash(name));
+  };
+  open({});
+  bytescan::ForwardFinder lineEnds(all, '\n', '\r');
   size_t pos = 0;
   while (pos < all.size()) {
-    const size_t end = std::min(bytescan::findEither(all, '\n', '\r', pos), all.size());
+    const size_t end = lineEnds.next(pos, all.size());
     const std::string_view line = trimBlanks(all.substr(pos, end - pos));
     pos = end + 1;
     if (line.empty()) continue;
@@ -248,27 +266,22 @@ void IniFile::parse() {
       if (close != std::string_view::npos && close > 0) {
         std::string_view name = trimBlanks(line.substr(1, close - 1));
         if (hasNul) name = untilNul(name);
-        const size_t before = sections_.size();
-        section = addSection(name);
-        reading = sections_.size() > before;
+        open(name);
         continue;
       }
     }
-    if (!reading) continue;
-    const size_t eq = bytescan::find(line, '=');
+    const size_t eq = equalsSign(line);
     std::string_view key = trimEnd(line.substr(0, eq));
-    std::string_view value = eq == std::string_view::npos ? line.substr(line.size()) : trimStart(line.substr(eq + 1));
+    std::string_view value = eq == line.size() ? line.substr(eq) : trimStart(line.substr(eq + 1));
     if (hasNul) {
       key = untilNul(key);
       value = untilNul(value);
     }
-    Section& current = sections_[section];
-    if (current.count == 0) current.first = static_cast<uint32_t>(entries_.size());
-    ++current.count;
-    entries_.push_back(Entry{keyHash(key), static_cast<uint32_t>(key.data() - base),
-                             static_cast<uint32_t>(value.data() - base),
+    ++sections_.back().count;
+    entries_.push_back(Entry{static_cast<uint32_t>(key.data() - base), static_cast<uint32_t>(value.data() - base),
                              static_cast<uint32_t>(value.size()), static_cast<uint32_t>(key.size())});
   }
+  indexSections(hashes);
   indexBigSections();
 }
 
@@ -281,10 +294,10 @@ std::string_view IniFile::value(SectionId section, std::string_view key) const {
   return entry ? valueOf(*entry) : std::string_view{};
 }
 
-std::string_view IniFile::valueOf(const Entry& entry) const {
-  // Stored cut at a NUL already.
-  return profileText(std::string_view(*text_).substr(entry.valueOffset, entry.valueLength), kMaxValueBytes);
+std::string_view IniFile::quotedOrLongValue(std::string_view stored) {
+  return profileText(stored, kMaxValueBytes);
 }
+
 
 int IniFile::count(std::string_view sectionName, std::string_view key) const {
   return text::atoiLike(value(sectionName, key));
@@ -327,7 +340,7 @@ std::vector<std::pair<int, IniFile::SectionId>> IniFile::numberedSectionPairs(st
                                                                              int limit) const {
   std::vector<std::pair<int, SectionId>> numbered;
   for (SectionId s = 0; s < sections_.size(); ++s)
-    if (const int n = indexAfter(sections_[s].name, prefix); n > 0 && n <= limit) numbered.emplace_back(n, s);
+    if (const int n = indexAfter(nameOf(sections_[s]), prefix); n > 0 && n <= limit) numbered.emplace_back(n, s);
   // A database written in order needs no sorting.
   if (!std::is_sorted(numbered.begin(), numbered.end())) std::sort(numbered.begin(), numbered.end());
   return numbered;
@@ -356,7 +369,7 @@ std::vector<int> IniFile::keyNumbers(SectionId index, std::string_view prefix, i
 
 int IniFile::highestSectionIndex(std::string_view prefix) const {
   int highest = 0;
-  for (const Section& section : sections_) highest = std::max(highest, indexAfter(section.name, prefix));
+  for (const Section& section : sections_) highest = std::max(highest, indexAfter(nameOf(section), prefix));
   return highest;
 }
 

@@ -86,19 +86,22 @@ class IniFile {
   // a lookup reads a few neighbouring records; the few sections with many
   // keys get a hash table of their own entries.
   struct Section {
-    std::string_view name;
+    uint32_t nameOffset = 0;  // into names_
+    uint32_t nameLength = 0;
     uint32_t first = 0;  // into entries_
     uint32_t count = 0;
   };
-  struct Entry {  // offsets into text_ rather than views: 20 bytes
-    uint32_t keyHash = 0;
+  // Offsets into text_ rather than views: 16 bytes. A key's hash is made only
+  // for the few sections that get a hash table (most keys are never looked
+  // up by name: walks read them in order).
+  struct Entry {
     uint32_t keyOffset = 0;
     uint32_t valueOffset = 0;
     uint32_t valueLength = 0;
     uint32_t keyLength = 0;
   };
   struct SectionSlot {
-    uint64_t hash = 0;
+    uint32_t hash = 0;
     uint32_t index = kEmpty;  // into sections_
   };
   struct BigEntrySlot {
@@ -110,19 +113,36 @@ class IniFile {
   static constexpr uint32_t kLinearKeys = 16;
 
   void parse();
-  uint32_t findSection(std::string_view name, uint64_t hash) const;
-  uint32_t addSection(std::string_view name);
-  void growSections();
+  // The slot holding `name`, or the empty one where it would go.
+  size_t slotOf(std::string_view name, uint32_t hash) const;
+  uint32_t findSection(std::string_view name) const;
+  std::string_view nameOf(const Section& section) const {
+    return {names_.data() + section.nameOffset, section.nameLength};
+  }
+  void indexSections(const std::vector<uint32_t>& hashes);
   void indexBigSections();
   const Entry* findEntry(SectionId section, std::string_view key) const;
-  std::string_view keyOf(const Entry& entry) const;
-  std::string_view valueOf(const Entry& entry) const;
+  std::string_view keyOf(const Entry& entry) const {
+    return {text_->data() + entry.keyOffset, entry.keyLength};
+  }
+  // Most values are short and unquoted: those are the stored text itself.
+  std::string_view valueOf(const Entry& entry) const {
+    const std::string_view stored{text_->data() + entry.valueOffset, entry.valueLength};
+    if (stored.empty() || (stored.size() <= kMaxValueBytes && stored.front() != '"' && stored.front() != '\''))
+      return stored;
+    return quotedOrLongValue(stored);
+  }
+  static std::string_view quotedOrLongValue(std::string_view stored);
   // The sections prefix + n with n from 1 to `limit`, by ascending n.
   std::vector<std::pair<int, SectionId>> numberedSectionPairs(std::string_view prefix, int limit) const;
 
   // Held on the heap so that the views survive a move.
   std::unique_ptr<const std::string> text_;
   std::vector<Section> sections_;
+  // The section names side by side, apart from the text: a walk over every
+  // section reads this small array instead of a line here and there in the
+  // whole file.
+  std::string names_;
   std::vector<SectionSlot> sectionSlots_;
   std::vector<Entry> entries_;
   std::vector<BigEntrySlot> bigSlots_;

@@ -53,3 +53,25 @@ TEST(ByteScan, NulAndHighBytes) {
     }
   }
 }
+
+// The finder classifies 64 bytes at a step and is asked from increasing
+// positions with a limit: every answer must be what a plain search gives,
+// for marks before, inside and after a step and limits on either side.
+TEST(ByteScan, ForwardFinderAnswersWhatAPlainSearchAnswers) {
+  for (size_t length : {0, 1, 15, 63, 64, 65, 127, 128, 129, 300}) {
+    for (size_t stride : {1, 5, 16, 63, 64, 70, 200}) {
+      std::string s(length, 'a');
+      for (size_t i = stride - 1; i < length; i += stride) s[i] = i % 2 ? '\n' : '=';
+      const std::string_view v = s;
+      for (size_t step : {1, 3, 17, 64, 65}) {
+        bytescan::ForwardFinder finder(v, '\n', '=');
+        for (size_t from = 0; from <= length; from += step) {
+          const size_t limit = std::min(length, from + step + 2);
+          const size_t expected = std::min(v.find_first_of("\n=", from), limit);
+          ASSERT_EQ(finder.next(from, limit), expected)
+              << "length " << length << " stride " << stride << " step " << step << " from " << from;
+        }
+      }
+    }
+  }
+}

@@ -33,6 +33,38 @@ TEST(IniFile, LookupsLikeTheProfileReader) {
   EXPECT_EQ(ini.count("Missing", "Count"), 0);
 }
 
+// Section names are hashed eight bytes at a step: a name found in any mix
+// of capitals and small letters, whatever its length and wherever a letter
+// stands, and names that differ elsewhere than in a letter's case stay apart.
+TEST(IniFile, SectionNamesMatchInAnyCaseAtEveryLength) {
+  const std::string letters = "AZazMmq@[`{\xC1\xE1";
+  for (size_t length = 1; length <= 20; ++length) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name += letters[(i * 7 + length) % letters.size()];
+    std::string flipped = name;
+    for (char& c : flipped)
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) c ^= 0x20;
+    std::string apart = name;
+    apart.back() = apart.back() == '@' ? '`' : '@';
+    const scan::IniFile ini("[" + name + "]\nk=" + name + "\n[" + apart + "]\nk=apart\n");
+    EXPECT_EQ(ini.value(flipped, "K"), name) << length;
+    EXPECT_EQ(ini.value(apart, "k"), "apart") << length;
+  }
+}
+
+// A line's first "=" is looked for eight bytes at a step: keys of every
+// length up to past two steps, with another "=" in the value, and lines
+// without one (a key with an empty value).
+TEST(IniFile, TheFirstEqualsSignSplitsTheLineAtEveryKeyLength) {
+  for (size_t length = 1; length <= 20; ++length) {
+    const std::string key(length, 'k');
+    const scan::IniFile ini("[s]\n" + key + "=v=w\n[t]\n" + key + "\n");
+    EXPECT_EQ(ini.value("s", key), "v=w") << length;
+    EXPECT_TRUE(ini.has("t", key)) << length;
+    EXPECT_EQ(ini.value("t", key), "") << length;
+  }
+}
+
 TEST(IniFile, ValuesAreCutTo259Bytes) {
   const scan::IniFile ini("[s]\nk=" + std::string(300, 'x') + "\n");
   EXPECT_EQ(ini.value("s", "k").size(), 259u);

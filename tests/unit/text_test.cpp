@@ -61,14 +61,23 @@ TEST(Text, SplitKeepsEmptyFields) {
 
 // Every byte pair against the rule: equal, or the same ASCII letter in the
 // other case; nothing else (not "@" and "`", "[" and "{", nor high bytes that
-// differ by 0x20).
+// differ by 0x20). Short texts are compared a byte at a time, long ones
+// eight bytes at a step: the pair stands in both, at a step's first and last
+// byte and in the overlapping last step.
 TEST(Text, EqualsIgnoreCaseAsciiEveryBytePair) {
   auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-  for (int x = 0; x < 256; ++x) {
-    for (int y = 0; y < 256; ++y) {
-      const std::string a = "k" + std::string(1, static_cast<char>(x));
-      const std::string b = "k" + std::string(1, static_cast<char>(y));
-      ASSERT_EQ(text::equalsIgnoreCaseAscii(a, b), lower(x) == lower(y)) << x << " " << y;
+  struct Place {
+    size_t length, at;
+  };
+  for (const Place place : {Place{2, 1}, Place{12, 0}, Place{12, 7}, Place{12, 11}}) {
+    for (int x = 0; x < 256; ++x) {
+      for (int y = 0; y < 256; ++y) {
+        std::string a(place.length, 'k'), b(place.length, 'K');
+        a[place.at] = static_cast<char>(x);
+        b[place.at] = static_cast<char>(y);
+        ASSERT_EQ(text::equalsIgnoreCaseAscii(a, b), lower(x) == lower(y))
+            << x << " " << y << " at " << place.at << " of " << place.length;
+      }
     }
   }
   EXPECT_FALSE(text::equalsIgnoreCaseAscii("Name", "Names"));
