@@ -29,6 +29,7 @@ Dialog::~Dialog() {
 HWND Dialog::createModeless(int templateId, HWND parent) {
   ended_ = false;
   later_.clear();
+  laterMade_ = 0;
   HINSTANCE module = GetModuleHandleW(nullptr);
   if (makeFirst_)
     if (const auto parsed = readTemplate(module, templateId)) {
@@ -57,10 +58,11 @@ std::optional<DialogTemplate> Dialog::readTemplate(HINSTANCE module, int templat
 
 // As the dialog manager makes a control, but hidden: the window shows it when
 // its time comes.
-void Dialog::createLaterControls() {
+bool Dialog::createLaterControls(size_t most) {
   HINSTANCE module = GetModuleHandleW(nullptr);
   const auto font = static_cast<WPARAM>(SendMessageW(window_, WM_GETFONT, 0, 0));
-  for (const DialogItem& item : later_) {
+  for (; laterMade_ < later_.size() && most > 0; ++laterMade_, --most) {
+    const DialogItem& item = later_[laterMade_];
     RECT units{item.x, item.y, item.cx, item.cy};  // each field maps on its own
     MapDialogRect(window_, &units);
     const auto* className = reinterpret_cast<const wchar_t*>(item.className.c_str());
@@ -71,7 +73,10 @@ void Dialog::createLaterControls() {
                                    module, nullptr);
     if (control && font) SendMessageW(control, WM_SETFONT, font, FALSE);
   }
+  if (laterMade_ < later_.size()) return false;
   later_.clear();
+  laterMade_ = 0;
+  return true;
 }
 
 INT_PTR Dialog::runModal(int templateId, HWND owner) {

@@ -75,10 +75,11 @@ class Dialog {
   // From now on the window is made with only the controls `first` names (by
   // control id); createLaterControls makes the others.
   void makeFirst(std::function<bool(int controlId)> first) { makeFirst_ = std::move(first); }
-  // Makes the controls makeFirst left out, as the template describes them
-  // but hidden, with the window's font (an item's creation data, which no
-  // template of this program has, is not passed on).
-  void createLaterControls();
+  // Makes the next `most` of the controls makeFirst left out, in the
+  // template's order, as the template describes them but hidden, with the
+  // window's font (an item's creation data, which no template of this
+  // program has, is not passed on). True once none is left.
+  bool createLaterControls(size_t most = SIZE_MAX);
 
   virtual std::span<const Entry> messageTable() const = 0;
   // A message the table cannot name (a registered one): true when handled,
@@ -101,6 +102,7 @@ class Dialog {
   HWND window_ = nullptr;
   std::function<bool(int)> makeFirst_;
   std::vector<DialogItem> later_;
+  size_t laterMade_ = 0;
   bool modal_ = false;
   bool ended_ = false;
   INT_PTR result_ = 0;

@@ -44,6 +44,9 @@ constexpr UINT_PTR kElapsedTimer = 2;
 // minimised is not painted).
 constexpr UINT_PTR kStartUpTimer = 4;
 constexpr UINT kStartUpWithoutPaintMs = 250;
+// The other pages' controls are made a few at a time: each costs the window's
+// thread about a millisecond under Wine.
+constexpr size_t kControlsPerSlice = 6;
 constexpr int kHelpMenu = 158;
 constexpr int kProcessList = 1051;
 constexpr int kActiveXList = 1048;
@@ -242,25 +245,34 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
 // a notification finishes the start-up first, so it always finds every page
 // set up and the tables loading.
 void MainWindow::planStartUp() {
+  const auto once = [](std::function<void()> step) {
+    return [step = std::move(step)] {
+      step();
+      return true;
+    };
+  };
   // First the controls' paint: it follows their parent's, and the slices'
   // posted messages would otherwise hold it back to the end.
-  startUpSlices_ = {[this] { UpdateWindow(window()); },
-                    [this] {
+  startUpSlices_ = {once([this] { UpdateWindow(window()); }),
+                    once([this] {
                       // Once for the window's thread: the folder picker and
                       // the shell's URL handling expect it.
                       comInitialised_ = SUCCEEDED(
                           CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
                       setIcon();
-                      openHistory();
+                    }),
+                    once([this] { openHistory(); }),
+                    once([this] {
                       if (startUpWork_) startUpWork_();
-                    },
-                    [this] { makeOtherControls(); }};
+                    }),
+                    [this] { return createLaterControls(kControlsPerSlice); },
+                    once([this] { setUpOtherControls(); })};
   for (const ListSetUp& setUp : listSetUps())
-    startUpSlices_.push_back([this, &setUp] { setUpList(window(), context_.lists[setUp.id], setUp); });
-  startUpSlices_.push_back([this] { optionsPage_->load(); });
-  startUpSlices_.push_back([this] { toolsPages_->activeX.loadKillbitList(); });
-  startUpSlices_.push_back([this] { trayIconAdded_ = addTrayIcon(); });
-  startUpSlices_.push_back([this] { startWorkers(); });
+    startUpSlices_.push_back(once([this, &setUp] { setUpList(window(), context_.lists[setUp.id], setUp); }));
+  startUpSlices_.push_back(once([this] { optionsPage_->load(); }));
+  startUpSlices_.push_back(once([this] { toolsPages_->activeX.loadKillbitList(); }));
+  startUpSlices_.push_back(once([this] { trayIconAdded_ = addTrayIcon(); }));
+  startUpSlices_.push_back(once([this] { startWorkers(); }));
   startUpSlicesRun_ = 0;
   slicesStarted_ = false;
 }
@@ -283,7 +295,7 @@ bool MainWindow::runStartUpSlice() {
   // answers messages sent meanwhile; they do not start the next slice.
   if (inStartUpSlice_ || startUpSlicesRun_ >= startUpSlices_.size()) return false;
   inStartUpSlice_ = true;
-  startUpSlices_[startUpSlicesRun_++]();
+  if (startUpSlices_[startUpSlicesRun_]()) ++startUpSlicesRun_;
   inStartUpSlice_ = false;
   return true;
 }
@@ -307,8 +319,7 @@ void MainWindow::openHistory() {
   context_.history = history_.get();
 }
 
-void MainWindow::makeOtherControls() {
-  createLaterControls();
+void MainWindow::setUpOtherControls() {
   context_.showHeldTexts();
   setUpControls(false);
   showPageControls(page_);

@@ -121,14 +121,16 @@ class MainWindow final : public ui::Dialog {
   void planStartUp();
   // Posts the first slice, once.
   void startSlices();
-  // Runs the next slice; false when none was left.
+  // Runs the next slice (a slice that is not done runs again next time);
+  // false when none was left.
   bool runStartUpSlice();
   // Runs every slice still left, at once: for whatever needs the whole
   // start-up (a command, a timer, a notification).
   void finishStartUp();
   void setIcon();
   void openHistory();
-  void makeOtherControls();
+  // The other pages' controls, once made: texts, places and faces.
+  void setUpOtherControls();
   void startWorkers();
   // Places the controls the first page shows, with the buttons' faces and
   // tooltips, or all the others (hidden until their page shows).
@@ -169,7 +171,7 @@ class MainWindow final : public ui::Dialog {
   bool firstInstance_ = false;
   bool comInitialised_ = false;
   std::function<void()> startUpWork_;
-  std::vector<std::function<void()>> startUpSlices_;
+  std::vector<std::function<bool()>> startUpSlices_;  // true when done
   size_t startUpSlicesRun_ = 0;
   bool slicesStarted_ = false;
   bool inStartUpSlice_ = false;
