@@ -214,6 +214,9 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   context_.window = w;
   SetPropW(w, kOpenWindowProperty, reinterpret_cast<HANDLE>(1));
   queue_.attach(w);
+  // Before the window shows: mapping a window without one makes Wine's X11
+  // driver fetch a default icon, and the icon set later costs again.
+  setIcon();
 
   store_.writeString(keys::kRoot, keys::kMain, keys::value::kHwnd,
                      settings::handleText(reinterpret_cast<intptr_t>(w)));
@@ -259,7 +262,6 @@ void MainWindow::planStartUp() {
                       // the shell's URL handling expect it.
                       comInitialised_ = SUCCEEDED(
                           CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
-                      setIcon();
                     }),
                     once([this] { openHistory(); }),
                     once([this] {
