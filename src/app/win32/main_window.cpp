@@ -317,7 +317,6 @@ void MainWindow::setIcon() {
 void MainWindow::openHistory() {
   historyLog_ = std::make_unique<history::HistoryLog>(history::historyDatabasePath());
   history_ = std::make_unique<history::ProgramHistory>(*historyLog_, history::kProgramTorvane);
-  context_.historyLog = historyLog_.get();
   context_.history = history_.get();
 }
 

@@ -25,7 +25,6 @@ namespace scan {
 class StartupDatabase;
 }
 namespace history {
-class HistoryLog;
 class HistoryRecorder;
 }  // namespace history
 
@@ -38,9 +37,7 @@ class WindowContext {
   WorkFlags flags;
   settings::RegistryStore* store = nullptr;
   ui::UiQueue* queue = nullptr;
-  // The protection history: the log (to read and export) and this program's
-  // recorder over it (to record; events name torvane.exe).
-  history::HistoryLog* historyLog = nullptr;
+  // The protection history: this program's recorder (events name torvane.exe).
   history::HistoryRecorder* history = nullptr;
 
   std::string commandLine;
