@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -90,14 +91,29 @@ int firstText(sqlite3* db, const char* sql, std::string* out) {
   return step == SQLITE_DONE ? SQLITE_OK : step;
 }
 
+// Puts the file into write-ahead logging. A file not yet in that mode is read
+// and then its header written; SQLite answers SQLITE_BUSY at once, without the
+// busy handler, when another connection took the write lock in between (two
+// programs creating the history together), since waiting there could
+// deadlock. The switch is tried again until the busy timeout has passed.
+int useWriteAheadLog(sqlite3* db, int busyTimeoutMs) {
+  constexpr int kRetryMs = 10;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+  for (;;) {
+    std::string mode;
+    const int status = firstText(db, "PRAGMA journal_mode=WAL", &mode);
+    if ((status & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return status;
+    sqlite3_sleep(kRetryMs);
+  }
+}
+
 // Prepares an open connection for use: write-ahead log, the table, and a look
 // at the newest row (the pages a first page of the dialog reads). The full
 // structural check reads the whole file, so it runs only when `fullCheck`.
 // SQLITE_OK or the first error.
 int prepareDatabase(sqlite3* db, int busyTimeoutMs, bool fullCheck) {
   sqlite3_busy_timeout(db, busyTimeoutMs);
-  std::string mode;
-  int status = firstText(db, "PRAGMA journal_mode=WAL", &mode);
+  int status = useWriteAheadLog(db, busyTimeoutMs);
   if (status != SQLITE_OK) return status;
   status = execute(db, "PRAGMA synchronous=NORMAL");
   if (status != SQLITE_OK) return status;

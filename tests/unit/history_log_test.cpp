@@ -162,6 +162,27 @@ TEST(HistoryLog, ALockedDatabaseLosesTheEventWithAReason) {
   EXPECT_EQ(namesOf(events), std::vector<std::string>{"kept"});
 }
 
+// Another program creating the history holds the write lock of the new file
+// before it is in write-ahead logging: opening waits for it instead of failing
+// at once, and both programs' events are kept.
+TEST(HistoryLog, OpeningWhileAnotherProgramCreatesTheFileWaitsForIt) {
+  TempDir dir;
+  const std::string path = dir.file("history.db");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread creator([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  });
+
+  HistoryLog log(path, /*busyTimeoutMs=*/10000);
+  creator.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(log.isOpen()) << log.openNote();
+  EXPECT_TRUE(log.append(eventAt(1, "kept")));
+}
+
 // Two connections (as two programs have) and two threads on one of them, all
 // writing at once: every event is kept exactly once.
 TEST(HistoryLog, WritersOnSeveralConnectionsAndThreadsLoseNothing) {
