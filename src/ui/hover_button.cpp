@@ -8,7 +8,10 @@ namespace ui {
 namespace {
 
 constexpr wchar_t kProperty[] = L"Torvane.HoverButton";
-constexpr UINT_PTR kSubclassId = 0x7648;
+// The button's window procedure before ours, kept while ours is in its chain.
+constexpr wchar_t kPreviousProcedure[] = L"Torvane.HoverButton.Previous";
+
+WNDPROC previousProcedure(HWND window) { return reinterpret_cast<WNDPROC>(GetPropW(window, kPreviousProcedure)); }
 
 HBITMAP loadBitmap(int id) {
   return static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
@@ -18,11 +21,18 @@ HBITMAP loadBitmap(int id) {
 }  // namespace
 
 HoverButton::~HoverButton() {
-  if (button_ && IsWindow(button_)) {
-    RemoveWindowSubclass(button_, subclassProc, kSubclassId);
-    RemovePropW(button_, kProperty);
-  }
+  if (button_ && IsWindow(button_)) unhook(button_);
   releaseBitmaps();
+}
+
+// Ours leaves the chain unless another procedure came after it; then it
+// stays, passing every message on, since taking it out would cut that one off.
+void HoverButton::unhook(HWND window) {
+  RemovePropW(window, kProperty);
+  const WNDPROC previous = previousProcedure(window);
+  if (!previous || GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&windowProc)) return;
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+  RemovePropW(window, kPreviousProcedure);
 }
 
 bool HoverButton::attach(HWND dialog, int id) {
@@ -31,7 +41,13 @@ bool HoverButton::attach(HWND dialog, int id) {
   const LONG_PTR style = GetWindowLongPtrW(button_, GWL_STYLE);
   SetWindowLongPtrW(button_, GWL_STYLE, (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
   SetPropW(button_, kProperty, this);
-  SetWindowSubclass(button_, subclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  // Subclassed by hand, not through the common controls: the main window's
+  // first page shows before that DLL is loaded.
+  if (!previousProcedure(button_)) {
+    const LONG_PTR previous =
+        SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&windowProc));
+    SetPropW(button_, kPreviousProcedure, reinterpret_cast<HANDLE>(previous));
+  }
   return true;
 }
 
@@ -115,7 +131,7 @@ LRESULT HoverButton::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   // The tooltip sees the button's mouse messages.
   if (!toolTip_ && message == WM_MOUSEMOVE) createToolTip();
   if (toolTip_ && message >= WM_MOUSEFIRST && message < WM_MOUSEWHEEL) {
-    MSG msg{button_, message, wParam, lParam, GetMessageTime(), {}};
+    MSG msg{button_, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
     GetCursorPos(&msg.pt);
     SendMessageW(toolTip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
   }
@@ -137,18 +153,18 @@ LRESULT HoverButton::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     default: break;
   }
-  return DefSubclassProc(button_, message, wParam, lParam);
+  return CallWindowProcW(previousProcedure(button_), button_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK HoverButton::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR, DWORD_PTR data) {
-  auto* self = reinterpret_cast<HoverButton*>(data);
+LRESULT CALLBACK HoverButton::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WNDPROC previous = previousProcedure(window);
+  HoverButton* self = of(window);
   if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(window, subclassProc, kSubclassId);
-    RemovePropW(window, kProperty);
-    self->button_ = nullptr;
-    return DefSubclassProc(window, message, wParam, lParam);
+    if (self) self->button_ = nullptr;
+    unhook(window);
+    return CallWindowProcW(previous, window, message, wParam, lParam);
   }
+  if (!self) return CallWindowProcW(previous, window, message, wParam, lParam);
   return self->onMessage(message, wParam, lParam);
 }
 

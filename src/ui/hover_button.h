@@ -44,8 +44,8 @@ class HoverButton {
   static HoverButton* of(HWND window);
 
  private:
-  static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static void unhook(HWND window);
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void redraw();
   void createToolTip();

@@ -48,8 +48,6 @@ class MainWindowGui : public gui::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
     for (const char* name : kTouchedValues) store_.deleteValue(keys::kRoot, keys::kMain, name);
     scan::DatabaseContent content;
     content.version = "GUI 시험 데이터베이스 (2026.12.11)";

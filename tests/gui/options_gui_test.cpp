@@ -14,6 +14,7 @@
 #include "settings/key_layout.h"
 #include "settings/win32/logon_task.h"
 #include "support/screenshot.h"
+#include "ui/common_controls.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ const char* const kTouchedValues[] = {keys::value::kHwnd, keys::value::kScanPath
 class OptionsGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
+    ui::useCommonControls();  // as the main window does before its pages are set up
     for (const char* name : kTouchedValues) store_.deleteValue(keys::kRoot, keys::kMain, name);
     // No agent, no notices, and a server address nothing answers.
     set(keys::value::kRealTime, "0");

@@ -54,8 +54,6 @@ class RealTimeGui : public gui::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
     store_.writeString(keys::kRoot, keys::kMain, keys::value::kRealTime, "0");
     clearChannel();
     store_.writeString(keys::kRoot, keys::kMain, keys::value::kHwndAgent,

@@ -124,8 +124,6 @@ class ToolsPagesGui : public gui::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
     store_.deleteValue(keys::kRoot, keys::kMain, keys::value::kAutoMenu);
     DeleteFileW(text::widen(filterFile_).c_str());
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/win32/program_info_window.h"
+#include "ui/common_controls.h"
 #include "shell/window_texts.h"
 #include "common/text.h"
 #include "history/win32/history_location.h"
@@ -257,6 +258,9 @@ void MainWindow::planStartUp() {
   // First the controls' paint: it follows their parent's, and the slices'
   // posted messages would otherwise hold it back to the end.
   startUpSlices_ = {once([this] { UpdateWindow(window()); }),
+                    // Before any control of the other pages: they are made
+                    // as version 6 controls.
+                    once([] { ui::useCommonControls(); }),
                     once([this] {
                       // Once for the window's thread: the folder picker and
                       // the shell's URL handling expect it.

@@ -1,6 +1,5 @@
 // torvane.exe: the main window, run modally until the program ends.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <string>
 
@@ -24,8 +23,6 @@ constexpr uint32_t kWorkerExitWaitMs = 3000;
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t* commandLine, int) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
   {
     app::MainWindow window(argumentsOf(commandLine));
     // Work a killed run left half done is finished or rolled back, and old
