@@ -68,13 +68,13 @@ int HoverButton::loadBitmaps(int normalId, int pressedId, int hoverId) {
   normal_.id = normalId;
   pressed_.id = pressedId;
   hoverFace_.id = hoverId;
-  normal_.get();
   return 0;
 }
 
 void HoverButton::setFaceRect(int left, int top, int right, int bottom) {
   face_ = {left, top, right, bottom};
-  if (button_) MoveWindow(button_, left, top, right - left, bottom - top, TRUE);
+  // Repainted only where it shows: moving a hidden button costs the start-up.
+  if (button_) MoveWindow(button_, left, top, right - left, bottom - top, IsWindowVisible(button_));
 }
 
 void HoverButton::setToolTipText(const std::string& text) {
@@ -145,6 +145,8 @@ LRESULT HoverButton::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEHOVER:
       hover_ = true;
       redraw();
+      return 1;
+    case WM_ERASEBKGND:  // the face covers the whole button
       return 1;
     case WM_MOUSELEAVE:
       tracking_ = false;

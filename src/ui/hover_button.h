@@ -22,9 +22,9 @@ class HoverButton {
   bool attach(HWND dialog, int id);
   HWND window() const { return button_; }
 
-  // The three faces, bitmap resources of this module: the normal one is
-  // loaded now, the pressed and hover ones when first drawn (they cost the
-  // window's start-up a few milliseconds under Wine); 0.
+  // The three faces, bitmap resources of this module, each loaded when first
+  // drawn (loading them costs a window's start-up some milliseconds under
+  // Wine, before the window could show); 0.
   int loadBitmaps(int normalId, int pressedId, int hoverId);
   // The face rectangle in the parent's client pixels; the button is moved there.
   void setFaceRect(int left, int top, int right, int bottom);

@@ -395,6 +395,8 @@ TEST_F(MainWindowGui, TrayIconTipMenusAndDoubleClick) {
   HWND w = open();
   ui::TrayIcon& tray = window_->tray();
   ASSERT_TRUE(tray.enabled());
+  // The tip takes the database's texts once the start-up reading has them.
+  EXPECT_TRUE(gui::pumpUntil([&] { return !window_->context().database().texts().count.empty(); }, 60000));
   EXPECT_EQ(tray.tip(), ui::cutTrayTip(shell::trayTipText("GUI 시험 데이터베이스 (2026.12.11)", "2026-12-11")));
   EXPECT_EQ(tray.tip().rfind("Torvane AntiVirus 2008™\nDB버전 : GUI", 0), 0u);
 

@@ -232,7 +232,6 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   informationPage_->fill();
   header_.make(w, kHeaderBitmap, kHeaderWidth, kHeaderHeight);
   pagePicture_.make(w, pageBackground(page_), kPageWidth, kPageHeight);
-  showPageControls(page_);
   planStartUp();
   SetTimer(w, kStartUpTimer, kStartUpWithoutPaintMs, nullptr);
   setUpFrame();
@@ -255,9 +254,18 @@ void MainWindow::planStartUp() {
       return true;
     };
   };
-  // First the controls' paint: it follows their parent's, and the slices'
-  // posted messages would otherwise hold it back to the end.
-  startUpSlices_ = {once([this] { UpdateWindow(window()); }),
+  // First the first page's controls, shown and painted: the window shows
+  // without them, since each would be erased on its own while it shows
+  // (most of the time a window with them takes to show under Wine), and
+  // they paint after their parent anyway. The slices' posted messages would
+  // otherwise hold their paint back to the end. The focus goes where the
+  // dialog manager puts it on activation: it found no control then.
+  startUpSlices_ = {once([this] {
+                      for (int id : frameControls()) ShowWindow(GetDlgItem(window(), id), SW_SHOW);
+                      showPageControls(page_);
+                      UpdateWindow(window());
+                      if (GetFocus() == window()) SendMessageW(window(), WM_NEXTDLGCTL, 0, FALSE);
+                    }),
                     // Before any control of the other pages: they are made
                     // as version 6 controls.
                     once([] { ui::useCommonControls(); }),
@@ -312,10 +320,16 @@ void MainWindow::finishStartUp() {
 }
 
 void MainWindow::setIcon() {
-  icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIcon), IMAGE_ICON, 0, 0,
-                                        LR_DEFAULTSIZE | LR_SHARED));
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  icon_ = static_cast<HICON>(
+      LoadImageW(module, MAKEINTRESOURCEW(kIcon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  // The small one first, from its own picture: given only the large one,
+  // the window makes a small copy of it (a few milliseconds under Wine).
+  const auto small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kIcon), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  SendMessageW(window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   SendMessageW(window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageW(window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 }
 
 void MainWindow::openHistory() {
