@@ -29,7 +29,6 @@ Dialog::~Dialog() {
 HWND Dialog::createModeless(int templateId, HWND parent) {
   ended_ = false;
   later_.clear();
-  laterMade_ = 0;
   HINSTANCE module = GetModuleHandleW(nullptr);
   if (makeFirst_)
     if (const auto parsed = readTemplate(module, templateId)) {
@@ -59,10 +58,18 @@ std::optional<DialogTemplate> Dialog::readTemplate(HINSTANCE module, int templat
 // As the dialog manager makes a control, but hidden: the window shows it when
 // its time comes.
 bool Dialog::createLaterControls(size_t most) {
+  return createLaterControls([](int) { return true; }, most);
+}
+
+bool Dialog::createLaterControls(const std::function<bool(int controlId)>& which, size_t most) {
   HINSTANCE module = GetModuleHandleW(nullptr);
   const auto font = static_cast<WPARAM>(SendMessageW(window_, WM_GETFONT, 0, 0));
-  for (; laterMade_ < later_.size() && most > 0; ++laterMade_, --most) {
-    const DialogItem& item = later_[laterMade_];
+  for (auto next = later_.begin(); next != later_.end() && most > 0;) {
+    if (!which(static_cast<int>(next->id))) {
+      ++next;
+      continue;
+    }
+    const DialogItem& item = *next;
     RECT units{item.x, item.y, item.cx, item.cy};  // each field maps on its own
     MapDialogRect(window_, &units);
     const auto* className = reinterpret_cast<const wchar_t*>(item.className.c_str());
@@ -72,11 +79,10 @@ bool Dialog::createLaterControls(size_t most) {
                                    units.bottom, window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)),
                                    module, nullptr);
     if (control && font) SendMessageW(control, WM_SETFONT, font, FALSE);
+    next = later_.erase(next);
+    --most;
   }
-  if (laterMade_ < later_.size()) return false;
-  later_.clear();
-  laterMade_ = 0;
-  return true;
+  return later_.empty();
 }
 
 INT_PTR Dialog::runModal(int templateId, HWND owner) {

@@ -82,6 +82,8 @@ class Dialog {
   // window's font (an item's creation data, which no template of this
   // program has, is not passed on). True once none is left.
   bool createLaterControls(size_t most = SIZE_MAX);
+  // The same for the controls `which` names (by control id), at most `most`.
+  bool createLaterControls(const std::function<bool(int controlId)>& which, size_t most = SIZE_MAX);
 
   virtual std::span<const Entry> messageTable() const = 0;
   // A message the table cannot name (a registered one): true when handled,
@@ -103,8 +105,7 @@ class Dialog {
 
   HWND window_ = nullptr;
   std::function<bool(int)> makeFirst_;
-  std::vector<DialogItem> later_;
-  size_t laterMade_ = 0;
+  std::vector<DialogItem> later_;  // not made yet
   bool modal_ = false;
   bool ended_ = false;
   INT_PTR result_ = 0;

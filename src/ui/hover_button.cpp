@@ -48,6 +48,7 @@ bool HoverButton::attach(HWND dialog, int id) {
         SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&windowProc));
     SetPropW(button_, kPreviousProcedure, reinterpret_cast<HANDLE>(previous));
   }
+  previous_ = previousProcedure(button_);
   return true;
 }
 
@@ -155,19 +156,18 @@ LRESULT HoverButton::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     default: break;
   }
-  return CallWindowProcW(previousProcedure(button_), button_, message, wParam, lParam);
+  return CallWindowProcW(previous_, button_, message, wParam, lParam);
 }
 
 LRESULT CALLBACK HoverButton::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WNDPROC previous = previousProcedure(window);
   HoverButton* self = of(window);
+  if (self && message != WM_NCDESTROY) return self->onMessage(message, wParam, lParam);
+  const WNDPROC previous = previousProcedure(window);
   if (message == WM_NCDESTROY) {
     if (self) self->button_ = nullptr;
     unhook(window);
-    return CallWindowProcW(previous, window, message, wParam, lParam);
   }
-  if (!self) return CallWindowProcW(previous, window, message, wParam, lParam);
-  return self->onMessage(message, wParam, lParam);
+  return CallWindowProcW(previous, window, message, wParam, lParam);
 }
 
 }  // namespace ui

@@ -59,6 +59,7 @@ class HoverButton {
   };
 
   HWND button_ = nullptr;
+  WNDPROC previous_ = nullptr;  // the button's procedure before ours
   Face normal_, pressed_, hoverFace_;
   HWND toolTip_ = nullptr;
   std::optional<std::string> toolTipText_;

@@ -158,15 +158,15 @@ TEST_F(MainWindowGui, FrameControlsAndTheInformationPage) {
   shot("main_information");
 }
 
-// The window is made with the first page's controls only; the others, as
-// the template describes them and in the window's font, follow its first
-// paint, before a command posted to the window.
-TEST_F(MainWindowGui, OtherPagesControlsFollowTheFirstPaint) {
+// The window is made with its skin only; the controls, as the template
+// describes them and in the window's font, follow its first paint (the first
+// page's first), before a command posted to the window.
+TEST_F(MainWindowGui, ControlsFollowTheFirstPaint) {
   window_ = std::make_unique<app::MainWindow>("");
   HWND w = window_->create();
   ASSERT_NE(w, nullptr);
-  for (int id : shell::frameControls()) EXPECT_NE(GetDlgItem(w, id), nullptr) << id;
-  for (int id : shell::pageControls(Page::Information)) EXPECT_NE(GetDlgItem(w, id), nullptr) << id;
+  for (int id : shell::frameControls()) EXPECT_EQ(GetDlgItem(w, id), nullptr) << id;
+  for (int id : shell::pageControls(Page::Information)) EXPECT_EQ(GetDlgItem(w, id), nullptr) << id;
   for (int id : {1021, 1025, 1055, 1026}) EXPECT_EQ(GetDlgItem(w, id), nullptr) << id;
   PostMessageW(w, WM_COMMAND, cmd::kTabScan, 0);
   gui::pump(300);

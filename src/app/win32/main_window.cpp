@@ -142,7 +142,7 @@ MainWindow::MainWindow(std::string commandLine) {
     tray_.setTip(trayTipText(database_.texts().version, database_.texts().lastUpdate));
   });
   context_.killbitListArrived = [this] { toolsPages_->activeX.loadKillbitList(); };
-  makeFirst([this](int id) { return shownOn(page_, id); });
+  makeFirst([](int) { return false; });
   scanPage_ = std::make_unique<scan::ScanPage>(context_);
   informationPage_ = std::make_unique<update::InformationPage>(context_);
   toolsPages_ = std::make_unique<tools::ToolsPages>(context_);
@@ -226,10 +226,8 @@ INT_PTR MainWindow::onInitDialog(WPARAM, LPARAM) {
   context_.serverUrl = serverUrlFrom(
       store_.readString(keys::kRoot, keys::kMain, "ServerUrl", keys::kDefault));
 
-  // Only what the first page shows is made before the window appears; the
-  // rest follows its first paint (planStartUp).
-  setUpControls(true);
-  informationPage_->fill();
+  // Only the skin is drawn before the window appears; the controls follow its
+  // first paint (planStartUp).
   header_.make(w, kHeaderBitmap, kHeaderWidth, kHeaderHeight);
   pagePicture_.make(w, pageBackground(page_), kPageWidth, kPageHeight);
   planStartUp();
@@ -254,13 +252,17 @@ void MainWindow::planStartUp() {
       return true;
     };
   };
-  // First the first page's controls, shown and painted: the window shows
-  // without them, since each would be erased on its own while it shows
-  // (most of the time a window with them takes to show under Wine), and
-  // they paint after their parent anyway. The slices' posted messages would
-  // otherwise hold their paint back to the end. The focus goes where the
-  // dialog manager puts it on activation: it found no control then.
+  // First the first page's controls, made, shown and painted. The window
+  // shows without them: under Wine a child window is erased on its own
+  // while its parent shows (most of the time a window with them took to
+  // show), and they paint after their parent in any case. The slices' posted
+  // messages would otherwise hold their paint back to the end. The focus
+  // goes where the dialog manager puts it on activation, which found no
+  // control then.
   startUpSlices_ = {once([this] {
+                      createLaterControls([this](int id) { return shownOn(page_, id); });
+                      setUpControls(true);
+                      informationPage_->fill();
                       for (int id : frameControls()) ShowWindow(GetDlgItem(window(), id), SW_SHOW);
                       showPageControls(page_);
                       UpdateWindow(window());
