@@ -70,13 +70,15 @@ bool Dialog::createLaterControls(const std::function<bool(int controlId)>& which
       continue;
     }
     const DialogItem& item = *next;
-    RECT units{item.x, item.y, item.cx, item.cy};  // each field maps on its own
-    MapDialogRect(window_, &units);
+    RECT place{item.x, item.y, item.cx, item.cy};  // each field maps on its own
+    MapDialogRect(window_, &place);
+    if (const std::optional<RECT> given = placeLater_ ? placeLater_(static_cast<int>(item.id)) : std::nullopt)
+      place = {given->left, given->top, given->right - given->left, given->bottom - given->top};
     const auto* className = reinterpret_cast<const wchar_t*>(item.className.c_str());
     const auto* title = reinterpret_cast<const wchar_t*>(item.title.c_str());
     HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, className, title,
-                                   (item.style | WS_CHILD) & ~WS_VISIBLE, units.left, units.top, units.right,
-                                   units.bottom, window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)),
+                                   (item.style | WS_CHILD) & ~WS_VISIBLE, place.left, place.top, place.right,
+                                   place.bottom, window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)),
                                    module, nullptr);
     if (control && font) SendMessageW(control, WM_SETFONT, font, FALSE);
     next = later_.erase(next);

@@ -82,6 +82,12 @@ class Dialog {
   // window's font (an item's creation data, which no template of this
   // program has, is not passed on). True once none is left.
   bool createLaterControls(size_t most = SIZE_MAX);
+  // Where the controls made later go, in the window's client pixels: each
+  // is made there instead of being moved afterwards (nullopt: where the
+  // template puts it).
+  void placeLaterControls(std::function<std::optional<RECT>(int controlId)> place) {
+    placeLater_ = std::move(place);
+  }
   // The same for the controls `which` names (by control id), at most `most`.
   bool createLaterControls(const std::function<bool(int controlId)>& which, size_t most = SIZE_MAX);
 
@@ -106,6 +112,7 @@ class Dialog {
   HWND window_ = nullptr;
   std::function<bool(int)> makeFirst_;
   std::vector<DialogItem> later_;  // not made yet
+  std::function<std::optional<RECT>(int)> placeLater_;
   bool modal_ = false;
   bool ended_ = false;
   INT_PTR result_ = 0;

@@ -74,8 +74,13 @@ int HoverButton::loadBitmaps(int normalId, int pressedId, int hoverId) {
 
 void HoverButton::setFaceRect(int left, int top, int right, int bottom) {
   face_ = {left, top, right, bottom};
+  if (!button_) return;
+  RECT now;
+  GetWindowRect(button_, &now);
+  MapWindowPoints(nullptr, GetParent(button_), reinterpret_cast<POINT*>(&now), 2);
+  if (EqualRect(&now, &face_)) return;  // made there
   // Repainted only where it shows: moving a hidden button costs the start-up.
-  if (button_) MoveWindow(button_, left, top, right - left, bottom - top, IsWindowVisible(button_));
+  MoveWindow(button_, left, top, right - left, bottom - top, IsWindowVisible(button_));
 }
 
 void HoverButton::setToolTipText(const std::string& text) {

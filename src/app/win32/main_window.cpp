@@ -143,6 +143,11 @@ MainWindow::MainWindow(std::string commandLine) {
   });
   context_.killbitListArrived = [this] { toolsPages_->activeX.loadKillbitList(); };
   makeFirst([](int) { return false; });
+  placeLaterControls([](int id) -> std::optional<RECT> {
+    const auto p = placeOf(id);
+    if (!p) return std::nullopt;
+    return RECT{p->x, p->y, p->x + p->width, p->y + p->height};
+  });
   scanPage_ = std::make_unique<scan::ScanPage>(context_);
   informationPage_ = std::make_unique<update::InformationPage>(context_);
   toolsPages_ = std::make_unique<tools::ToolsPages>(context_);
@@ -377,15 +382,8 @@ bool MainWindow::takeSingleInstance() {
 
 void MainWindow::setUpControls(bool shownFirst) {
   HWND w = window();
-  const auto skins = buttonSkins();
-  const auto skinned = [&](int id) {
-    return std::any_of(skins.begin(), skins.end(), [id](const ButtonSkin& skin) { return skin.id == id; });
-  };
-  // A skinned button is placed with its face below.
-  for (const ControlPlace& p : controlPlaces())
-    if (shownOn(page_, p.id) == shownFirst && !skinned(p.id))
-      if (HWND control = GetDlgItem(w, p.id)) MoveWindow(control, p.x, p.y, p.width, p.height, FALSE);
-  for (const ButtonSkin& skin : skins) {
+  // Every control was made where the layout puts it (placeLaterControls).
+  for (const ButtonSkin& skin : buttonSkins()) {
     if (shownOn(page_, skin.id) != shownFirst) continue;
     ui::HoverButton& button = context_.buttons[skin.id];
     if (!button.attach(w, skin.id)) continue;
