@@ -36,7 +36,7 @@ HWND Dialog::createModeless(int templateId, HWND parent) {
         if (makeFirst_(static_cast<int>(item.id))) return true;
         later_.push_back(item);
         return false;
-      }, /*hidden=*/true);
+      });
       HWND made = CreateDialogIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(first.data()), parent,
                                              dialogProc, reinterpret_cast<LPARAM>(this));
       if (!made) later_.clear();

@@ -46,9 +46,7 @@ class Dialog {
 
   // Creates the window from dialog template `templateId` of this module,
   // without showing it (unless the template says WS_VISIBLE). After
-  // makeFirst, only the controls it names are made here, and hidden: the
-  // window shows them (they would otherwise be erased, each on its own,
-  // while the window shows, and it shows sooner without).
+  // makeFirst, only the controls it names are made here.
   HWND createModeless(int templateId, HWND parent = nullptr);
   HWND window() const { return window_; }
 
@@ -75,7 +73,7 @@ class Dialog {
 
  protected:
   // From now on the window is made with only the controls `first` names (by
-  // control id), hidden; createLaterControls makes the others.
+  // control id); createLaterControls makes the others.
   void makeFirst(std::function<bool(int controlId)> first) { makeFirst_ = std::move(first); }
   // Makes the next `most` of the controls makeFirst left out, in the
   // template's order, as the template describes them but hidden, with the

@@ -110,17 +110,13 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::span<const uint8_t> byt
   return result;
 }
 
-std::vector<uint8_t> DialogTemplate::keeping(const std::function<bool(const DialogItem&)>& keep, bool hidden) const {
-  constexpr size_t kStyleOffset = 4 + 4;  // after the help id and the extended style
-  constexpr uint8_t kVisibleBit = 0x10;   // WS_VISIBLE (0x10000000), in the style's last byte
+std::vector<uint8_t> DialogTemplate::keeping(const std::function<bool(const DialogItem&)>& keep) const {
   std::vector<uint8_t> out(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(headerSize_));
   uint16_t count = 0;
   for (const DialogItem& item : items_) {
     if (!keep(item)) continue;
     const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(item.offset);
-    const size_t at = out.size();
     out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(item.size));
-    if (hidden) out[at + kStyleOffset + 3] &= static_cast<uint8_t>(~kVisibleBit);
     out.resize((out.size() + 3) & ~size_t{3});
     ++count;
   }

@@ -31,9 +31,8 @@ class DialogTemplate {
   static std::optional<DialogTemplate> parse(std::span<const uint8_t> bytes);
 
   const std::vector<DialogItem>& items() const { return items_; }
-  // The template with only the items `keep` accepts, in their order; with
-  // `hidden`, none of them has WS_VISIBLE.
-  std::vector<uint8_t> keeping(const std::function<bool(const DialogItem&)>& keep, bool hidden = false) const;
+  // The template with only the items `keep` accepts, in their order.
+  std::vector<uint8_t> keeping(const std::function<bool(const DialogItem&)>& keep) const;
 
  private:
   std::vector<uint8_t> bytes_;

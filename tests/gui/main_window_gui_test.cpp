@@ -213,6 +213,9 @@ TEST_F(MainWindowGui, ACommandSentDuringTheStartUpFindsEveryPageSetUp) {
 
 TEST_F(MainWindowGui, PageSwitchesShowTheirControlsAndTheBusyRuleRefuses) {
   HWND w = open();
+  // The start-up reading sets label 1019 too (the definition count); the
+  // scan page's own text must come after it.
+  ASSERT_TRUE(gui::pumpUntil([&] { return !window_->context().database().texts().count.empty(); }, 60000));
   struct Step {
     int command;
     Page page;

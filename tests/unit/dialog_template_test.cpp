@@ -85,14 +85,6 @@ TEST(DialogTemplate, ReadsEveryItemAndKeepsTheChosenOnesAsAWholeTemplate) {
     EXPECT_EQ(reread->items()[1].style, 0x50010003u);
     EXPECT_EQ(ui::DialogTemplate::parse(parsed->keeping([](const ui::DialogItem&) { return true; }))->items().size(),
               4u);
-
-    // Kept hidden: only WS_VISIBLE goes, from every kept item.
-    const auto hidden = ui::DialogTemplate::parse(
-        parsed->keeping([](const ui::DialogItem& item) { return item.id == 1010 || item.id == 1055; }, true));
-    ASSERT_TRUE(hidden);
-    EXPECT_EQ(hidden->items()[0].style, 0x4001000Bu);
-    EXPECT_EQ(hidden->items()[1].style, 0x40010003u);
-    EXPECT_EQ(hidden->items()[1].title, u"자동 업데이트");
   }
 }
 

@@ -257,22 +257,12 @@ void MainWindow::planStartUp() {
       return true;
     };
   };
-  // First the first page's controls, made, shown and painted. The window
-  // shows without them: under Wine a child window is erased on its own
-  // while its parent shows (most of the time a window with them took to
-  // show), and they paint after their parent in any case. The slices' posted
-  // messages would otherwise hold their paint back to the end. The focus
-  // goes where the dialog manager puts it on activation, which found no
-  // control then.
-  startUpSlices_ = {once([this] {
-                      createLaterControls([this](int id) { return shownOn(page_, id); });
-                      setUpControls(true);
-                      informationPage_->fill();
-                      for (int id : frameControls()) ShowWindow(GetDlgItem(window(), id), SW_SHOW);
-                      showPageControls(page_);
-                      UpdateWindow(window());
-                      if (GetFocus() == window()) SendMessageW(window(), WM_NEXTDLGCTL, 0, FALSE);
-                    }),
+  // First the first page: the window shows without its controls (under
+  // Wine a child window is erased on its own while its parent shows, most
+  // of the time a window with them took to show), and they painted after
+  // their parent in any case. The slices' posted messages would otherwise
+  // hold their paint back to the end.
+  startUpSlices_ = {once([this] { showFirstPage(); }),
                     // Before any control of the other pages: they are made
                     // as version 6 controls.
                     once([] { ui::useCommonControls(); }),
@@ -343,6 +333,19 @@ void MainWindow::openHistory() {
   historyLog_ = std::make_unique<history::HistoryLog>(history::historyDatabasePath());
   history_ = std::make_unique<history::ProgramHistory>(*historyLog_, history::kProgramTorvane);
   context_.history = history_.get();
+}
+
+void MainWindow::showFirstPage() {
+  HWND w = window();
+  createLaterControls([this](int id) { return shownOn(page_, id); });
+  setUpControls(true);
+  informationPage_->fill();
+  for (int id : frameControls()) ShowWindow(GetDlgItem(w, id), SW_SHOW);
+  showPageControls(page_);
+  UpdateWindow(w);
+  // Where the dialog manager puts the focus on activation, which found no
+  // control then.
+  if (GetFocus() == w) SendMessageW(w, WM_NEXTDLGCTL, 0, FALSE);
 }
 
 void MainWindow::setUpOtherControls() {

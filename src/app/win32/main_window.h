@@ -129,11 +129,14 @@ class MainWindow final : public ui::Dialog {
   void finishStartUp();
   void setIcon();
   void openHistory();
+  // The frame's and the first page's controls: made, set up, filled, shown
+  // and painted.
+  void showFirstPage();
   // The other pages' controls, once made: texts, places and faces.
   void setUpOtherControls();
   void startWorkers();
-  // Places the controls the first page shows, with the buttons' faces and
-  // tooltips, or all the others (hidden until their page shows).
+  // The buttons' faces and tooltips of the controls the first page shows, or
+  // of all the others (hidden until their page shows).
   void setUpControls(bool shownFirst);
   void setUpFrame();
   bool addTrayIcon();
