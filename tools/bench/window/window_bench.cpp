@@ -7,7 +7,8 @@
 //   window_bench start RUNS MINIMAL_EXE TORVANE_EXE [TORVANE_EXE_2]
 //       per run: the minimal dialog, then torvane.exe (then the second
 //       torvane.exe, "torvane2", e.g. one beside another database), each
-//       started, timed until its window is shown, and closed.
+//       started, timed until its window is shown, and closed. For torvane.exe
+//       also "page": its first page painted (see waitFirstPage).
 //   window_bench quick RUNS TORVANE_EXE
 //       per run: torvane.exe started; as soon as its window is shown, the scan
 //       tab and button 1021 are posted; timed from process start to the scan's
@@ -207,6 +208,28 @@ Shown waitShown(const Child& child, const wchar_t* title) {
   }
 }
 
+// The first page's last control (label 1009 of the information page) is
+// visible, then the window's thread answered a sent WM_NULL. The window
+// shows that page's controls and paints them in one step of its start-up, and
+// answers after that step, so this is the first page complete on screen.
+// (A window that showed its controls with itself answers at once: then this
+// is its ready time, before their paint.)
+double waitFirstPage(const Child& child, HWND window) {
+  constexpr int kLastFirstPageControl = 1009;
+  for (;;) {
+    HWND label = GetDlgItem(window, kLastFirstPageControl);
+    if (label && IsWindowVisible(label)) {
+      DWORD_PTR answer;
+      if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer))
+        fail("the window does not answer messages");
+      return nowMs() - child.startedMs();
+    }
+    if (child.ended()) fail("the program ended before its first page showed");
+    if (nowMs() - child.startedMs() > kStartTimeoutMs) fail("no first page after %.0f ms", kStartTimeoutMs);
+    Sleep(kStartPollMs);
+  }
+}
+
 void post(HWND window, int command) {
   if (!PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0)) fail("cannot post command %d", command);
 }
@@ -290,6 +313,8 @@ void start(int count, const std::wstring& minimal, const std::wstring& torvane, 
       const Shown shown = waitShown(child, p.title);
       printTime((std::string(p.name) + ".visible").c_str(), run, shown.visibleMs);
       printTime((std::string(p.name) + ".ready").c_str(), run, shown.readyMs);
+      if (p.closeCommand == kTrayExit)
+        printTime((std::string(p.name) + ".page").c_str(), run, waitFirstPage(child, shown.window));
       closeProgram(child, shown.window, p.closeCommand);
       Sleep(200);
     }
