@@ -80,14 +80,14 @@ class Dialog {
   // window's font (an item's creation data, which no template of this
   // program has, is not passed on). True once none is left.
   bool createLaterControls(size_t most = SIZE_MAX);
+  // The same for the controls `which` names (by control id), at most `most`.
+  bool createLaterControls(const std::function<bool(int controlId)>& which, size_t most = SIZE_MAX);
   // Where the controls made later go, in the window's client pixels: each
   // is made there instead of being moved afterwards (nullopt: where the
   // template puts it).
   void placeLaterControls(std::function<std::optional<RECT>(int controlId)> place) {
     placeLater_ = std::move(place);
   }
-  // The same for the controls `which` names (by control id), at most `most`.
-  bool createLaterControls(const std::function<bool(int controlId)>& which, size_t most = SIZE_MAX);
 
   virtual std::span<const Entry> messageTable() const = 0;
   // A message the table cannot name (a registered one): true when handled,

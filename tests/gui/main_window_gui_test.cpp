@@ -69,6 +69,11 @@ class MainWindowGui : public gui::MainWindowFixture {
     std::sort(ids.begin(), ids.end());
     return ids;
   }
+  // Whether the start-up reading's worker gave the database's texts (it
+  // first asks the server for missing definition files) within a bound.
+  bool databaseTextsRead() {
+    return gui::pumpUntil([&] { return !window_->context().database().texts().count.empty(); }, 60000);
+  }
   static std::vector<int> sorted(std::span<const int> ids) {
     std::vector<int> v(ids.begin(), ids.end());
     std::sort(v.begin(), v.end());
@@ -140,7 +145,7 @@ TEST_F(MainWindowGui, FrameControlsAndTheInformationPage) {
   EXPECT_EQ(visiblePageControls(), sorted(shell::pageControls(Page::Information)));
   // The database's texts come from the start-up reading, on a worker that
   // first makes sure the definition files are there (from the server).
-  EXPECT_TRUE(gui::pumpUntil([&] { return !window_->context().database().texts().count.empty(); }, 60000));
+  EXPECT_TRUE(databaseTextsRead());
   EXPECT_EQ(gui::controlText(w, 1004), "DB버전 : GUI 시험 데이터베이스 (2026.12.11)");
   EXPECT_EQ(gui::controlText(w, 1005), "마지막 DB 업데이트 일자 :2026-12-11");
   EXPECT_EQ(gui::controlText(w, 1006), "검사가 한번도 실행되지 않았습니다.");
@@ -215,7 +220,7 @@ TEST_F(MainWindowGui, PageSwitchesShowTheirControlsAndTheBusyRuleRefuses) {
   HWND w = open();
   // The start-up reading sets label 1019 too (the definition count); the
   // scan page's own text must come after it.
-  ASSERT_TRUE(gui::pumpUntil([&] { return !window_->context().database().texts().count.empty(); }, 60000));
+  ASSERT_TRUE(databaseTextsRead());
   struct Step {
     int command;
     Page page;
@@ -399,7 +404,7 @@ TEST_F(MainWindowGui, TrayIconTipMenusAndDoubleClick) {
   ui::TrayIcon& tray = window_->tray();
   ASSERT_TRUE(tray.enabled());
   // The tip takes the database's texts once the start-up reading has them.
-  EXPECT_TRUE(gui::pumpUntil([&] { return !window_->context().database().texts().count.empty(); }, 60000));
+  EXPECT_TRUE(databaseTextsRead());
   EXPECT_EQ(tray.tip(), ui::cutTrayTip(shell::trayTipText("GUI 시험 데이터베이스 (2026.12.11)", "2026-12-11")));
   EXPECT_EQ(tray.tip().rfind("Torvane AntiVirus 2008™\nDB버전 : GUI", 0), 0u);
 

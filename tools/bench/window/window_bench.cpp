@@ -189,23 +189,34 @@ struct Shown {
   double readyMs;    // since the process start: then its thread answered a sent message
 };
 
+// Polls, while the program starts, until `done` is true; fails when the
+// program ends first or `what` takes longer than a start may.
+template <class Done>
+void pollStart(const Child& child, const char* what, Done done) {
+  while (!done()) {
+    if (child.ended()) fail("the program ended before its %s", what);
+    if (nowMs() - child.startedMs() > kStartTimeoutMs) fail("no %s after %.0f ms", what, kStartTimeoutMs);
+    Sleep(kStartPollMs);
+  }
+}
+
+// Sends `window` WM_NULL and waits for the answer: its thread is back in its
+// message loop.
+void waitAnswer(HWND window) {
+  DWORD_PTR answer;
+  if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer))
+    fail("the window does not answer messages");
+}
+
 // Polls until the program's window is visible, then sends it WM_NULL: the
 // answer means the window's thread runs its message loop (start-up done,
 // the first paint next in line).
 Shown waitShown(const Child& child, const wchar_t* title) {
-  for (;;) {
-    HWND w = mainWindowOf(child.id(), title);
-    if (w && IsWindowVisible(w)) {
-      const double visible = nowMs();
-      DWORD_PTR answer;
-      if (!SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer))
-        fail("the window does not answer messages");
-      return {w, visible - child.startedMs(), nowMs() - child.startedMs()};
-    }
-    if (child.ended()) fail("the program ended before it showed its window");
-    if (nowMs() - child.startedMs() > kStartTimeoutMs) fail("no window after %.0f ms", kStartTimeoutMs);
-    Sleep(kStartPollMs);
-  }
+  HWND w = nullptr;
+  pollStart(child, "window", [&] { return (w = mainWindowOf(child.id(), title)) && IsWindowVisible(w); });
+  const double visible = nowMs();
+  waitAnswer(w);
+  return {w, visible - child.startedMs(), nowMs() - child.startedMs()};
 }
 
 // The first page's last control (label 1009 of the information page) is
@@ -216,18 +227,12 @@ Shown waitShown(const Child& child, const wchar_t* title) {
 // is its ready time, before their paint.)
 double waitFirstPage(const Child& child, HWND window) {
   constexpr int kLastFirstPageControl = 1009;
-  for (;;) {
+  pollStart(child, "first page", [&] {
     HWND label = GetDlgItem(window, kLastFirstPageControl);
-    if (label && IsWindowVisible(label)) {
-      DWORD_PTR answer;
-      if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer))
-        fail("the window does not answer messages");
-      return nowMs() - child.startedMs();
-    }
-    if (child.ended()) fail("the program ended before its first page showed");
-    if (nowMs() - child.startedMs() > kStartTimeoutMs) fail("no first page after %.0f ms", kStartTimeoutMs);
-    Sleep(kStartPollMs);
-  }
+    return label && IsWindowVisible(label);
+  });
+  waitAnswer(window);
+  return nowMs() - child.startedMs();
 }
 
 void post(HWND window, int command) {
